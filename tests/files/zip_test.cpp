@@ -1,0 +1,202 @@
+#include "files_support.h"
+#include "io_utils.h"
+#include "zip_utils.h"
+#include <sys/xattr.h>
+
+static std::string hostile(const scratch_dir& d)
+{
+	std::string h = d.path + "hostile/";
+	sh("mkdir -p '" + h + "' && python3 '" VANTOR_SOURCE_DIR "/tests/files/make_hostile.py' '" + h + "'");
+	return h;
+}
+
+// A tree with links, modes and an old time, packed by the real zip tool.
+TEST(Zip, RealZipTreeExtractsIdenticalWithModesLinksAndTimes)
+{
+	scratch_dir d;
+	std::string src = d.path + "src/";
+	sh("mkdir -p '" + src + "Tree.app/Contents/MacOS' '" + src + "Tree.app/data/empty'");
+	write_file(src + "Tree.app/Contents/MacOS/Tree", random_bytes(70000, 1));
+	write_file(src + "Tree.app/data/private.txt", "secret");
+	write_file(src + "Tree.app/data/zero", "");
+	chmod((src + "Tree.app/Contents/MacOS/Tree").c_str(), 0755);
+	chmod((src + "Tree.app/data/private.txt").c_str(), 0600);
+	symlink("Contents/MacOS/Tree", (src + "Tree.app/run").c_str());
+	symlink("../Contents", (src + "Tree.app/data/up").c_str());
+	sh("touch -h -d '2011-03-04 05:06:08' '" + src + "Tree.app/data/private.txt'");
+	ASSERT_EQ(sh("cd '" + src + "' && zip -qry ../tree.zip Tree.app"), 0);
+
+	std::string out = d.path + "out/";
+	make_folder(out);
+	std::string first;
+	ASSERT_EQ(zip_to_file(d.path + "tree.zip", out, &first, 0), 0);
+	EXPECT_EQ(first, "Tree.app/");
+	EXPECT_EQ(sh("diff -r --no-dereference '" + src + "Tree.app' '" + out + "Tree.app'"), 0);
+	EXPECT_EQ(mode_of(out + "Tree.app/Contents/MacOS/Tree"), 0755);
+	EXPECT_EQ(mode_of(out + "Tree.app/data/private.txt"), 0600);
+	std::string text;
+	ASSERT_TRUE(is_sim_link(out + "Tree.app/run", &text));
+	EXPECT_EQ(text, "Contents/MacOS/Tree");
+	ASSERT_TRUE(is_sim_link(out + "Tree.app/data/up", &text));
+	EXPECT_EQ(text, "../Contents");
+	struct stat a, b;
+	stat((src + "Tree.app/data/private.txt").c_str(), &a);
+	stat((out + "Tree.app/data/private.txt").c_str(), &b);
+	EXPECT_NEAR((double)a.st_mtime, (double)b.st_mtime, 2.0);
+
+	// extracting again replaces every file and accepts the existing folders
+	write_file(out + "Tree.app/data/private.txt", "changed");
+	EXPECT_EQ(zip_to_file(d.path + "tree.zip", out, nullptr, 0), 0);
+	EXPECT_EQ(read_file(out + "Tree.app/data/private.txt"), "secret");
+}
+
+TEST(Zip, MissingFolderOfAFileEntryFailsWithNoSuchFile)
+{
+	scratch_dir d;
+	sh("mkdir -p '" + d.path + "s/sub' && echo hi > '" + d.path + "s/sub/f.txt'");
+	ASSERT_EQ(sh("cd '" + d.path + "s' && zip -qD ../nodirs.zip sub/f.txt"), 0);
+	make_folder(d.path + "o/");
+	EXPECT_EQ(zip_to_file(d.path + "nodirs.zip", d.path + "o/", nullptr, 0), ENOENT);
+	EXPECT_EQ(zip_to_file(d.path + "none.zip", d.path + "o/", nullptr, 0), err_zip_open);
+}
+
+TEST(Zip, HostileArchivesFailCleanlyAndWriteNothingOutside)
+{
+	scratch_dir d;
+	std::string h = hostile(d);
+	struct { const char* zip; const char* outside; } cases[] = {
+		{"traversal.zip", "escape.txt"},
+		{"deep_traversal.zip", "escape.txt"},
+		{"absolute.zip", nullptr},
+		{"link_absolute.zip", nullptr},
+		{"link_escape.zip", "outside"},
+		{"write_through.zip", nullptr},
+	};
+	for (auto& c : cases) {
+		SCOPED_TRACE(c.zip);
+		std::string root = d.path + "case/";
+		sh("rm -rf '" + root + "' && mkdir -p '" + root + "dest'");
+		unlink("/tmp/vantor_abs_escape.txt");
+		EXPECT_EQ(zip_to_file(h + c.zip, root + "dest/", nullptr, 0), err_archive_unsafe);
+		if (c.outside) {
+			EXPECT_FALSE(exists_l(root + c.outside));
+		}
+		EXPECT_FALSE(exists_l("/tmp/vantor_abs_escape.txt"));
+		if (std::string(c.zip) == "link_absolute.zip") {
+			EXPECT_FALSE(exists_l(root + "dest/l"));
+		}
+		EXPECT_FALSE(exists_l(root + "dest/real/x.txt"));
+		EXPECT_EQ(error_str(err_archive_unsafe).empty(), false);
+	}
+	// a link already in the destination is not written through either
+	std::string root = d.path + "pre/";
+	sh("mkdir -p '" + root + "dest' '" + root + "elsewhere'");
+	symlink((root + "elsewhere").c_str(), (root + "dest/pre").c_str());
+	EXPECT_EQ(zip_to_file(h + "through_existing.zip", root + "dest/", nullptr, 0), err_archive_unsafe);
+	EXPECT_FALSE(exists_l(root + "elsewhere/file.txt"));
+}
+
+TEST(Zip, DamagedArchivesFailWithoutLeavingPartialFiles)
+{
+	scratch_dir d;
+	std::string h = hostile(d);
+	make_folder(d.path + "o/");
+	EXPECT_EQ(zip_to_file(h + "good.zip", d.path + "o/", nullptr, 0), 0);
+	EXPECT_EQ(APL_file_size(d.path + "o/big.bin"), 200000);
+	sh("rm -rf '" + d.path + "o' && mkdir '" + d.path + "o'");
+	EXPECT_EQ(zip_to_file(h + "truncated.zip", d.path + "o/", nullptr, 0), err_zip_open);
+	int r = zip_to_file(h + "corrupt.zip", d.path + "o/", nullptr, 0);
+	EXPECT_NE(r, 0);
+	EXPECT_FALSE(exists_l(d.path + "o/big.bin"));
+}
+
+TEST(Zip, DosArchiveLongNamesAndFirstNameRename)
+{
+	scratch_dir d;
+	std::string h = hostile(d);
+	make_folder(d.path + "o/");
+	ASSERT_EQ(zip_to_file(h + "dos.zip", d.path + "o/", nullptr, 0), 0);
+	int m = mode_of(d.path + "o/dos.txt");
+	EXPECT_NE(m & 0600, 0) << "a DOS archive must not leave mode " << m;
+	EXPECT_EQ(read_file(d.path + "o/dos.txt"), "made on DOS");
+
+	std::string long_name = std::string(120, 'd') + "/" + std::string(200, 'n') + ".txt";
+	ASSERT_EQ(zip_to_file(h + "long_name.zip", d.path + "o/", nullptr, 0), 0);
+	EXPECT_EQ(read_file(d.path + "o/" + long_name), "long");
+
+	std::string name = "renamed.txt";
+	ASSERT_EQ(zip_to_file(h + "dos.zip", d.path + "o/", &name, 1), 0);
+	EXPECT_EQ(name, "dos.txt");
+	EXPECT_EQ(read_file(d.path + "o/renamed.txt"), "made on DOS");
+}
+
+TEST(Zip, AppleDoubleEntriesAreCheckedAndKeptAsAttributes)
+{
+	scratch_dir d;
+	std::string h = hostile(d);
+	std::string o = d.path + "o/";
+	make_folder(o);
+	ASSERT_EQ(zip_to_file(h + "fork_good.zip", o, nullptr, 0), 0);
+	EXPECT_EQ(read_file(o + "f.txt"), "data");
+	EXPECT_FALSE(exists_l(o + "__MACOSX"));
+	EXPECT_FALSE(exists_l(o + "._f.txt"));
+	char buf[64];
+	ssize_t n = getxattr((o + "f.txt").c_str(), "user.com.apple.ResourceFork", buf, sizeof(buf));
+	if (n >= 0) {	// else the file system keeps no user attributes
+		EXPECT_EQ(std::string(buf, n), "RESOURCEFORK");
+	}
+
+	EXPECT_EQ(zip_to_file(h + "fork_bad_header.zip", o, nullptr, 0), err_zip_fork_header);
+	EXPECT_EQ(zip_to_file(h + "fork_bad_bounds.zip", o, nullptr, 0), err_zip_fork_header);
+	EXPECT_EQ(zip_to_file(h + "fork_no_prefix.zip", o, nullptr, 0), err_zip_fork_header);
+	EXPECT_EQ(zip_to_file(h + "fork_orphan.zip", o, nullptr, 0), 0);
+	EXPECT_FALSE(exists_l(o + "missing.txt"));
+}
+
+TEST(Zip, FileToZipRoundTripsThroughTheRealUnzip)
+{
+	scratch_dir d;
+	std::string data = random_bytes(300000, 7);
+	write_file(d.path + "payload.bin", data);
+	chmod((d.path + "payload.bin").c_str(), 0750);
+	sh("touch -d '2012-01-02 03:04:06' '" + d.path + "payload.bin'");
+	ASSERT_EQ(file_to_zip(d.path + "payload.bin", d.path + "p.zip"), 0);
+	EXPECT_EQ(sh("unzip -tqq '" + d.path + "p.zip'"), 0);
+	EXPECT_EQ(sh_out("unzip -Z1 '" + d.path + "p.zip'"), "payload.bin");
+	sh("mkdir '" + d.path + "u' && cd '" + d.path + "u' && unzip -qq ../p.zip");
+	EXPECT_EQ(read_file(d.path + "u/payload.bin"), data);
+	EXPECT_EQ(mode_of(d.path + "u/payload.bin"), 0750);
+
+	make_folder(d.path + "o/");
+	ASSERT_EQ(zip_to_file(d.path + "p.zip", d.path + "o/", nullptr, 0), 0);
+	EXPECT_EQ(read_file(d.path + "o/payload.bin"), data);
+	struct stat a, b;
+	stat((d.path + "payload.bin").c_str(), &a);
+	stat((d.path + "o/payload.bin").c_str(), &b);
+	EXPECT_NEAR((double)a.st_mtime, (double)b.st_mtime, 2.0);
+
+	symlink("some/target", (d.path + "link").c_str());
+	ASSERT_EQ(file_to_zip(d.path + "link", d.path + "l.zip"), 0);
+	sh("mkdir '" + d.path + "ul' && cd '" + d.path + "ul' && unzip -qq ../l.zip");
+	std::string text;
+	ASSERT_TRUE(is_sim_link(d.path + "ul/link", &text));
+	EXPECT_EQ(text, "some/target");
+
+	write_file(d.path + "empty", "");
+	EXPECT_EQ(file_to_zip(d.path + "empty", d.path + "e.zip"), err_file_open_read);
+	EXPECT_NE(file_to_zip(d.path + "missing", d.path + "m.zip"), 0);
+}
+
+TEST(Zip, FullDiskIsAnErrorNotSuccess)
+{
+	scratch_dir d;
+	small_disk disk(d.path);
+	if (disk.path.empty()) GTEST_SKIP() << "no permission to mount a small file system";
+	write_file(d.path + "big.bin", random_bytes(2 << 20, 3));
+	ASSERT_EQ(sh("cd '" + d.path + "' && zip -q0 big.zip big.bin"), 0);
+	EXPECT_NE(zip_to_file(d.path + "big.zip", disk.path, nullptr, 0), 0);
+	EXPECT_FALSE(exists_l(disk.path + "big.bin"));
+	EXPECT_NE(file_to_zip(d.path + "big.bin", disk.path + "big.zip"), 0);
+	EXPECT_FALSE(exists_l(disk.path + "big.zip"));
+	EXPECT_NE(copy_file(d.path + "big.bin", disk.path + "copy.bin"), 0);
+}
