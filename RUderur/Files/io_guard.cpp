@@ -1,0 +1,201 @@
+// Paths checked against the links on disk, and the temporary names files are
+// unpacked under before they take their listed place.
+#include "io_utils.h"
+#include "UTL_globals.h"
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+enum { max_links_followed = 40 };	// as the kernel: more is a loop
+
+static const char kTempPrefix[] = ".vantor-unpack-";
+
+static std::string full(const std::string& p)
+{
+	std::string f = p;
+	set_path_to_full(f);
+	return f;
+}
+
+static void split_into(const std::string& text, std::deque<std::string>& out, bool front)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= text.size()) {
+		size_t slash = text.find('/', start);
+		if (slash == std::string::npos) slash = text.size();
+		parts.push_back(text.substr(start, slash - start));
+		start = slash + 1;
+	}
+	if (front)
+		out.insert(out.begin(), parts.begin(), parts.end());
+	else
+		out.insert(out.end(), parts.begin(), parts.end());
+}
+
+// The (full) folder without its final "/", resolved when it exists.
+static std::string real_root(const std::string& root)
+{
+	std::string r = root;
+	while (r.size() > 1 && r.back() == '/') r.pop_back();
+	char buf[PATH_MAX];
+	if (realpath(r.c_str(), buf)) r = buf;
+	return r == "/" ? "" : r;
+}
+
+// Walks `rest` from the folder `at` (components below root): false as soon as a
+// step leaves root. A component that is not an existing folder ends what the
+// disk can say: ".." after it is refused rather than guessed.
+static bool walk_inside(const std::string& root, std::vector<std::string>& at, std::deque<std::string> rest, bool follow_last)
+{
+	int links = 0;
+	bool solid = true;	// every component of `at` is a folder on disk
+	while (!rest.empty()) {
+		std::string c = rest.front();
+		rest.pop_front();
+		if (c.empty() || c == ".") continue;
+		if (c == "..") {
+			if (at.empty() || !solid) return false;
+			at.pop_back();
+			continue;
+		}
+		std::string here = root;
+		for (const std::string& a : at) here += "/" + a;
+		here += "/" + c;
+		struct stat st;
+		bool found = solid && lstat(here.c_str(), &st) == 0;
+		if (found && S_ISLNK(st.st_mode) && (follow_last || !rest.empty())) {
+			if (++links > max_links_followed) return false;
+			char buf[PATH_MAX];
+			ssize_t n = readlink(here.c_str(), buf, sizeof(buf) - 1);
+			if (n <= 0) return false;
+			std::string text(buf, n);
+			if (text[0] == '/') {
+				if (text.compare(0, root.size(), root) != 0 || (text.size() > root.size() && text[root.size()] != '/'))
+					return false;
+				at.clear();
+				text = text.substr(root.size());
+			}
+			split_into(text, rest, true);
+			continue;
+		}
+		at.push_back(c);
+		if (!found || !S_ISDIR(st.st_mode)) solid = false;
+	}
+	return true;
+}
+
+int path_stays_inside(const std::string& root_in, const std::string& path_in, int follow_last)
+{
+	std::string root = full(root_in), path = full(path_in);
+	if (root_in.empty() || path.compare(0, root.size(), root) != 0) return 0;
+	std::deque<std::string> rest;
+	split_into(path.substr(root.size()), rest, false);
+	std::vector<std::string> at;
+	return walk_inside(real_root(root), at, rest, follow_last != 0);
+}
+
+int link_stays_inside(const std::string& root_in, const std::string& link_path, const std::string& text)
+{
+	std::string root = full(root_in), link = full(link_path);
+	if (text.empty() || text.find('\0') != std::string::npos) return 0;
+	if (root_in.empty() || link.compare(0, root.size(), root) != 0) return 0;
+	std::string r = real_root(root);
+	std::string below = link.substr(root.size());
+	size_t slash = below.rfind('/');
+	std::string folder = slash == std::string::npos ? "" : below.substr(0, slash);
+	// the folder the link lands in must itself be inside, followed
+	std::deque<std::string> rest;
+	split_into(folder, rest, false);
+	std::vector<std::string> at;
+	if (!walk_inside(r, at, rest, true)) return 0;
+	if (text[0] == '/') {
+		if (text.compare(0, r.size(), r) != 0 || (text.size() > r.size() && text[r.size()] != '/')) return 0;
+		at.clear();
+		rest.clear();
+		split_into(text.substr(r.size()), rest, false);
+	} else {
+		rest.clear();
+		split_into(text, rest, false);
+	}
+	return walk_inside(r, at, rest, true);
+}
+
+static std::string random_suffix()
+{
+	thread_local std::mt19937_64 rng(std::random_device{}() ^ ((uint64_t)getpid() << 32) ^ (uint64_t)(uintptr_t)&rng);
+	static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+	std::string s(8, 'x');
+	for (char& c : s) c = kChars[rng() % (sizeof(kChars) - 1)];
+	return s;
+}
+
+static std::string with_slash(const std::string& folder)
+{
+	std::string f = full(folder);
+	if (!f.empty() && f.back() != '/') f += '/';
+	return f;
+}
+
+int unpack_temp_open(const std::string& folder, std::string& temp)
+{
+	std::string f = with_slash(folder);
+	for (int attempt = 0; attempt < 100; ++attempt) {
+		std::string name = f + kTempPrefix + random_suffix();
+		int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+		if (fd >= 0) {
+			temp = name;
+			return fd;
+		}
+		if (errno != EEXIST) return -errno;
+	}
+	return -EEXIST;
+}
+
+int unpack_temp_link(const std::string& folder, const std::string& text, std::string& temp)
+{
+	std::string f = with_slash(folder);
+	for (int attempt = 0; attempt < 100; ++attempt) {
+		std::string name = f + kTempPrefix + random_suffix();
+		if (symlink(text.c_str(), name.c_str()) == 0) {
+			temp = name;
+			return 0;
+		}
+		if (errno != EEXIST) return errno;
+	}
+	return EEXIST;
+}
+
+int is_unpack_temp(const std::string& name)
+{
+	return name.size() == sizeof(kTempPrefix) - 1 + 8 && name.compare(0, sizeof(kTempPrefix) - 1, kTempPrefix) == 0;
+}
+
+int unpack_remove_stale(const std::string& folder)
+{
+	std::string f = with_slash(folder);
+	DIR* d = opendir(f.c_str());
+	if (!d) return 0;
+	std::vector<std::string> stale;
+	while (struct dirent* e = readdir(d))
+		if (is_unpack_temp(e->d_name)) stale.push_back(e->d_name);
+	closedir(d);
+	int removed = 0;
+	for (const std::string& n : stale) {
+		struct stat st;
+		// only files and links: a folder of that name is none of ours
+		if (lstat((f + n).c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink((f + n).c_str()) == 0) {
+			xer << "Removed " << f << n << ", left unfinished by an earlier run.\n";
+			++removed;
+		}
+	}
+	return removed;
+}
