@@ -608,3 +608,41 @@ TEST_F(WebDemoFlow, TheDemoScriptServesItsReleaseAndInstallsToTheUsersDesktop)
 	EXPECT_EQ(1, wz_count(wz_read(built + "/demo/config/vantor_install.txt"), dest + "\n"));
 	EXPECT_NE(0, wz_sh("test -e '" + home + "/.config/Vantor Installer.prf'")) << "the demo's proxy is not the user's";
 }
+
+// Registered copies whose marks are a pipe, a link to /dev/zero and a link to
+// a file outside, and preferences that are a pipe: the Welcome screen comes,
+// each mark is read once however many frames it shows, and nothing outside
+// the copies changes.
+TEST_F(WebDemoFlow, HostileMarksAndPreferencesLetTheWelcomeScreenCome)
+{
+	wz_scratch s;
+	wz_program p;
+	const std::string outside = s.path + "outside.txt", reg = s.path + "config/vantor_install.txt";
+	wz_sh("mkdir -p '" + s.path + "config'");
+	wz_write(outside, "the user's own file\n");
+	std::string lines;
+	const std::string marks[] = {"mkfifo '@'", "ln -s /dev/zero '@'", "ln -s '" + outside + "' '@'"};
+	for (int i = 0; i < 3; ++i) {
+		const std::string copy = s.path + "copy" + std::to_string(i) + "/";
+		wz_sh("mkdir -p '" + copy + "Airfoils' '" + copy + "Instructions' '" + copy + "Output' '" + copy + "Resources'");
+		std::string cmd = marks[i];
+		cmd.replace(cmd.find('@'), 1, copy + ".vantor_install_unfinished");
+		ASSERT_EQ(wz_sh(cmd), 0) << cmd;
+		lines += copy + "\n";
+	}
+	wz_write(reg, lines);
+	ASSERT_EQ(wz_sh("mkfifo '" + s.path + "config/Vantor Installer.prf'"), 0);
+	start_at_welcome(s, p, args());
+	if (HasFatalFailure()) return;
+	std::vector<unsigned char> img;
+	for (int i = 0; i < 40 && !(img.size() == 800u * 600 * 3 && img[3 * (300 * 800 + 400)] > 215); ++i)
+		img = p.screenshot();	// drawn: many frames have passed
+	ASSERT_EQ(img.size(), 800u * 600 * 3);
+	quit(p);
+	EXPECT_EQ(p.status, 0);
+	const std::string log = p.log_text();
+	for (int i = 0; i < 3; ++i)
+		EXPECT_EQ(wz_count(log, s.path + "copy" + std::to_string(i) + "/.vantor_install_unfinished is"), 1) << log;
+	EXPECT_EQ(wz_read(outside), "the user's own file\n");
+	EXPECT_EQ(wz_read(reg), lines);
+}
