@@ -3,12 +3,23 @@
 #include "io_utils.h"
 #include "UTL_log.h"
 #include <cerrno>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Logs why the file at path is not read, once for each path and kind: a
+// screen may look at the same file at every frame.
 static int refuse(const std::string& path, int kind, const std::string& what)
 {
+	static std::mutex lock;
+	static std::set<std::pair<std::string, int>> told;
+	{
+		std::lock_guard<std::mutex> hold(lock);
+		if (!told.insert(std::make_pair(path, kind)).second) return kind;
+	}
 	xer << UTL_log_safe(path) << " " << what << ": it is taken as absent.\n";
 	return kind;
 }

@@ -20,8 +20,8 @@ enum {
 
 // Reads the plain file at `path`, at most max_bytes, into `out`: 0 when it was
 // read whole; -1 when nothing is there (out empty); else one of the kinds
-// above, and the log says which and that the file is taken as absent. The
-// open follows no link and waits on no pipe.
+// above, and the log says which and that the file is taken as absent (once
+// for each path and kind). The open follows no link and waits on no pipe.
 int small_file_read(const std::string& path, size_t max_bytes, std::string& out);
 
 // Writes `bytes` as the whole file at `path`: under a new name in its folder

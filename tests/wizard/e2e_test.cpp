@@ -3,6 +3,8 @@
 #include "wizard_support.h"
 #include "wizard_servers.h"
 #include "wizard_program.h"
+#include <atomic>
+#include <fcntl.h>
 #include <regex>
 #include <thread>
 
@@ -632,12 +634,28 @@ TEST_F(WebDemoFlow, HostileMarksAndPreferencesLetTheWelcomeScreenCome)
 	}
 	wz_write(reg, lines);
 	ASSERT_EQ(wz_sh("mkfifo '" + s.path + "config/Vantor Installer.prf'"), 0);
+	// each open of the pipe mark lets one open for writing through: so they are counted
+	const std::string pipe = s.path + "copy0/.vantor_install_unfinished";
+	std::atomic<int> opens(0);
+	std::atomic<bool> stop(false);
+	std::thread counter([&] {
+		while (!stop) {
+			int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+			if (fd < 0) break;
+			if (!stop) ++opens;
+			close(fd);
+		}
+	});
 	start_at_welcome(s, p, args());
-	if (HasFatalFailure()) return;
 	std::vector<unsigned char> img;
-	for (int i = 0; i < 40 && !(img.size() == 800u * 600 * 3 && img[3 * (300 * 800 + 400)] > 215); ++i)
+	for (int i = 0; !HasFatalFailure() && i < 40 && !(img.size() == 800u * 600 * 3 && img[3 * (300 * 800 + 400)] > 215); ++i)
 		img = p.screenshot();	// drawn: many frames have passed
+	stop = true;
+	close(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));	// the counter's last wait ends
+	counter.join();
+	if (HasFatalFailure()) return;
 	ASSERT_EQ(img.size(), 800u * 600 * 3);
+	EXPECT_LE(opens.load(), 2) << "the marks are read as the screen opens, not at every frame";
 	quit(p);
 	EXPECT_EQ(p.status, 0);
 	const std::string log = p.log_text();

@@ -164,10 +164,12 @@ TEST(Registration, HostileShapesAtEverySmallFile)
 		{"a huge file", "truncate -s 400M '@'", false},
 		{"binary bytes", "head -c 3000 /dev/urandom > '@'", true},
 	};
+	wz_scratch scratch;
+	int row = 0;
 	for (const auto& shape : shapes)
 		for (const char* which : {"registration", "mark", "preferences"}) {
 			const std::string said = std::string(shape.what) + " as the " + which;
-			wz_scratch s;
+			const struct { std::string path; } s = {scratch.path + std::to_string(++row) + "/"};	// each its own
 			wz_env cfg("XDG_CONFIG_HOME", s.path + "config");
 			wz_env prefs("VANTOR_PREFS_FOLDER", s.path + "config");
 			wz_sh("mkdir -p '" + s.path + "config'");
