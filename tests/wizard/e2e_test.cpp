@@ -637,7 +637,7 @@ TEST_F(WebDemoFlow, HostileMarksAndPreferencesLetTheWelcomeScreenCome)
 	// each open of the pipe mark lets one open for writing through: so they are counted
 	const std::string pipe = s.path + "copy0/.vantor_install_unfinished";
 	std::atomic<int> opens(0);
-	std::atomic<bool> stop(false);
+	std::atomic<bool> stop(false), ended(false);
 	std::thread counter([&] {
 		while (!stop) {
 			int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
@@ -645,13 +645,17 @@ TEST_F(WebDemoFlow, HostileMarksAndPreferencesLetTheWelcomeScreenCome)
 			if (!stop) ++opens;
 			close(fd);
 		}
+		ended = true;
 	});
 	start_at_welcome(s, p, args());
 	std::vector<unsigned char> img;
 	for (int i = 0; !HasFatalFailure() && i < 40 && !(img.size() == 800u * 600 * 3 && img[3 * (300 * 800 + 400)] > 215); ++i)
 		img = p.screenshot();	// drawn: many frames have passed
 	stop = true;
-	close(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));	// the counter's last wait ends
+	while (!ended) {	// the counter's last wait ends
+		close(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+		std::this_thread::yield();
+	}
 	counter.join();
 	if (HasFatalFailure()) return;
 	ASSERT_EQ(img.size(), 800u * 600 * 3);
