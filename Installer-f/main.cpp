@@ -30,7 +30,9 @@ int main(int argc, char** argv)
 	UTIL_engine_start(temp);
 	// A copy that a start from a disc made runs from a run folder: it is this
 	// run's, and goes when it ends. The folders of runs that were killed go now.
-	UTIL_run_folder_adopt(bundle);	// 0: a program that no disc start copied, with no folder to adopt
+	// Its log goes beside the preferences, where it stays when the copy goes.
+	if (UTIL_run_folder_adopt(bundle))	// 0: a program that no disc start copied, with no folder to adopt
+		get_OS_abs_path(os_dir_prefs, MACIBM_log_folder);	// made when it is asked for
 	UTIL_run_files_sweep();
 
 	// A product disc, if one is mounted.

@@ -41,12 +41,14 @@ int demo_start(int entering, wizard_screen& s)
 		eula_next = demo_get_updates;
 		eula_text = demo_licence_text;
 		locate_all_vantors();
+		// the marks are read once, not at every frame
+		g_flow.demo_unfinished = registration_first_unfinished("demo");
 		demo_steps();
 		grab_files_stop();
 	}
 	s.title = T("Welcome");
 	s.text = T("I will guide you through the process of installing the web demo of Vantor 9.");
-	const std::string unfinished = registration_first_unfinished("demo");
+	const std::string& unfinished = g_flow.demo_unfinished;
 	if (!unfinished.empty())
 		s.text += UTL_string_sub(T("\n\nThe installation of the Vantor 9 demo in %1:install folder% did not finish.  "
 		                           "Its folder is chosen already, so that you can finish it."),

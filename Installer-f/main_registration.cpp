@@ -3,11 +3,11 @@
 #include "io_utils.h"
 #include "opensave.h"
 #include "path_utils.h"
+#include "small_file.h"
 #include "UTL_log.h"
 #include "utils.h"
 #include "utils_records.h"
 #include <cerrno>
-#include <unistd.h>
 #include <cstdio>
 #include <vector>
 
@@ -19,28 +19,18 @@ std::string registration_file_path()
 	return prefs + "vantor_install.txt";
 }
 
-// Every line of the file, cut at its first CR, LF or NUL, whatever its length.
-static bool read_lines(const std::string& path, std::vector<std::string>& lines)
+// A registration file holds some thousands of folders; a mark a few lines.
+static const size_t registration_file_max = 4 << 20;
+static const size_t mark_file_max = 64 << 10;
+
+// Every line of a small file, each cut at its first CR or NUL: 0 when read,
+// -1 when there is none, else why it was not (logged, and taken as absent).
+static int read_lines(const std::string& path, size_t max_bytes, std::vector<std::string>& lines)
 {
-	FILE* f = fopen(path.c_str(), "rb");
-	if (!f) return false;
-	std::string line;
-	bool cut = false;	// past the first CR or NUL of this line
-	int c;
-	while ((c = fgetc(f)) != EOF) {
-		if (c == '\n') {
-			lines.push_back(line);
-			line.clear();
-			cut = false;
-		} else if (c == '\r' || c == 0) {
-			cut = true;
-		} else if (!cut) {
-			line += (char)c;
-		}
-	}
-	if (!line.empty()) lines.push_back(line);
-	(void)fclose(f);	// read only
-	return true;
+	std::string text;
+	int r = small_file_read(path, max_bytes, text);
+	if (r == 0) small_file_lines(text, lines);
+	return r;
 }
 
 void locate_all_vantors()
@@ -52,7 +42,7 @@ void locate_all_vantors()
 		return;
 	}
 	std::vector<std::string> lines;
-	if (!read_lines(file, lines)) return;
+	if (read_lines(file, registration_file_max, lines) != 0) return;
 	for (std::string l : lines) {
 		if (l.empty()) continue;
 		if (l[0] == '/' && !dir_exists(l)) continue;	// a deleted copy keeps its line, unoffered
@@ -74,27 +64,21 @@ void register_new_vantor()
 		xer << "WARNING: registration of this rootdeck folder failed!\n";
 		return;
 	}
-	std::vector<std::string> lines;
-	if (read_lines(file, lines))
-		for (const std::string& l : lines)
-			if (l == dest_dir_path) return;
-	FILE* f = fopen(file.c_str(), "ab");
-	if (!f) {
-		xer << "WARNING: could not append registration file: " << file << "\n";
+	std::string text;
+	const int r = small_file_read(file, registration_file_max, text);
+	if (r > 0) {	// a file that may not be read is not written over either
+		xer << "WARNING: could not append registration file: " << UTL_log_safe(file) << "\n";
 		return;
 	}
+	std::vector<std::string> lines;
+	small_file_lines(text, lines);
+	for (const std::string& l : lines)
+		if (l == dest_dir_path) return;
 	// A file whose last line lost its line end must not glue two folders together.
-	long size = 0;
-	if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-	if (size > 0) {
-		FILE* r = fopen(file.c_str(), "rb");
-		if (r) {
-			if (fseek(r, -1, SEEK_END) == 0 && fgetc(r) != '\n') fputc('\n', f);	// a failure shows in fclose(f)
-			(void)fclose(r);	// read only
-		}
-	}
-	fprintf(f, "%s\n", dest_dir_path.c_str());
-	if (fclose(f) != 0) xer << "WARNING: could not append registration file: " << file << "\n";
+	if (!text.empty() && text.back() != '\n') text += '\n';
+	text += dest_dir_path + "\n";
+	if (int err = small_file_write(file, text); err != 0)
+		xer << "WARNING: could not append registration file: " << UTL_log_safe(file) << ": " << error_str(err) << "\n";
 }
 
 int path_is_to_a_sim(const std::string& folder)
@@ -117,30 +101,28 @@ static const char kUnfinishedMark[] = ".vantor_install_unfinished";
 
 void registration_mark_unfinished(const std::string& folder, const char* flow)
 {
-	const std::string path = folder + kUnfinishedMark;
-	FILE* f = fopen(path.c_str(), "wb");
-	if (!f) {
-		xer << "WARNING: could not mark the install in " << folder << " as unfinished: " << error_str(errno) << "\n";
-		return;
-	}
-	fprintf(f, "Vantor Installer: an install into this folder began and has not finished.\nFLOW %s\n", flow);
+	std::string text = std::string("Vantor Installer: an install into this folder began and has not finished.\nFLOW ") +
+	                   flow + "\n";
 	for (int lon = 0; lon < 36; ++lon)
 		for (int lat = 0; lat < 18; ++lat)
-			if (stg.tile_wanted[lon][lat]) fprintf(f, "TILE %d %d\n", lon, lat);
-	if (fclose(f) != 0) xer << "WARNING: could not mark the install in " << folder << " as unfinished.\n";
+			if (stg.tile_wanted[lon][lat]) text += "TILE " + std::to_string(lon) + " " + std::to_string(lat) + "\n";
+	if (int err = small_file_write(folder + kUnfinishedMark, text); err != 0)
+		xer << "WARNING: could not mark the install in " << UTL_log_safe(folder) << " as unfinished: " << error_str(err)
+		    << "\n";
 }
 
 void registration_mark_finished(const std::string& folder)
 {
-	if (unlink((folder + kUnfinishedMark).c_str()) != 0 && errno != ENOENT)
-		xer << "WARNING: could not remove the unfinished mark of " << folder << ": " << error_str(errno) << "\n";
+	if (int err = small_file_remove(folder + kUnfinishedMark); err != 0)
+		xer << "WARNING: could not remove the unfinished mark of " << UTL_log_safe(folder) << ": " << error_str(err)
+		    << "\n";
 }
 
 int registration_unfinished(const std::string& folder, const char* flow, int restore_tiles)
 {
 	if (folder.empty()) return 0;
 	std::vector<std::string> lines;
-	if (!read_lines(folder + kUnfinishedMark, lines)) return 0;
+	if (read_lines(folder + kUnfinishedMark, mark_file_max, lines) != 0) return 0;
 	bool ours = !flow;
 	for (const std::string& l : lines)
 		if (l.compare(0, 5, "FLOW ") == 0 && flow && l.substr(5) == flow) ours = true;

@@ -39,6 +39,7 @@ struct wizard_dest_choice {
 // record's first state.
 struct wizard_flow_record {
 	wizard_dest_choice demo_dest;		// the web demo's destination
+	std::string        demo_unfinished;	// the copy an unfinished demo install left, read as the welcome opens
 	float              demo_install_rat = 0;	// the web demo's smoothed install progress, 0..1
 	int                update_scan = 0;		// the web update's scan cursor
 	float              update_install_rat = 0;	// the web update's smoothed install progress, 0..1

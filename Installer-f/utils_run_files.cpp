@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,9 +32,20 @@ static const uint64_t directory_inflate_factor = 4;
 static std::string run_folder;		// ends in "/"; empty until made
 static std::string run_folder_in;	// the temporary folder it was made in
 
+// Whether `name` in the folder open as `fd` lies on the file system `dev`
+// and is no mount's root: a folder mounted there (a bind mount of the same
+// volume too) is another's, and the sweep does not enter it.
+static bool on_device(int fd, const char* name, dev_t dev)
+{
+	struct statx sx;
+	if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &sx) != 0) return false;
+	if (makedev(sx.stx_dev_major, sx.stx_dev_minor) != dev) return false;
+	return !((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT));
+}
+
 // Removes everything below the folder open as `fd` (closed here), links as
-// links: nothing outside it is followed.
-static void empty_folder_at(int fd)
+// links, on the file system `dev` only: nothing outside it is followed.
+static void empty_folder_at(int fd, dev_t dev)
 {
 	DIR* d = fdopendir(fd);
 	if (!d) {
@@ -44,25 +56,38 @@ static void empty_folder_at(int fd)
 	while (dirent* e = readdir(d)) {
 		if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
 		struct stat st;
-		if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-			folders.push_back(e->d_name);
-		else
+		if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+			if (on_device(fd, e->d_name, dev)) folders.push_back(e->d_name);
+		} else {
 			(void)unlinkat(fd, e->d_name, 0);	// best effort: what stays goes at a later start
+		}
 	}
 	for (const std::string& f : folders) {
 		int sub = openat(fd, f.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-		if (sub >= 0) empty_folder_at(sub);
+		if (sub >= 0) empty_folder_at(sub, dev);
 		(void)unlinkat(fd, f.c_str(), AT_REMOVEDIR);	// best effort, as above
 	}
 	(void)closedir(d);	// read only
 }
 
-// Removes a run folder with all it holds.
+// Removes a run folder with all it holds, when it lies on the temporary
+// folder's own file system.
 static void remove_run_folder(const std::string& folder)
 {
-	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-	if (fd >= 0) empty_folder_at(fd);
-	(void)rmdir(folder.c_str());	// best effort: one left goes at a later start
+	std::string parent = folder;
+	while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+	const std::string name = parent.substr(parent.rfind('/') + 1);
+	parent.resize(parent.size() - name.size());
+	struct stat up;
+	if (parent.empty() || stat(parent.c_str(), &up) != 0) return;
+	int at = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (at < 0) return;
+	if (on_device(at, name.c_str(), up.st_dev)) {
+		int fd = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+		if (fd >= 0) empty_folder_at(fd, up.st_dev);
+		(void)unlinkat(at, name.c_str(), AT_REMOVEDIR);	// best effort: one left goes at a later start
+	}
+	(void)close(at);	// read only
 }
 
 // Whether a process of this user's runs a program that lies in `folder` (a

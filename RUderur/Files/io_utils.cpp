@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <set>
@@ -246,8 +247,13 @@ static int copy_tree(const std::string& from, const std::string& to, folder_set&
 	active.insert(id);
 	std::vector<std::string> names;
 	std::vector<int> kinds;
-	opensave_getitems(from + "/", 0, names, kinds);
 	int err = 0;
+	if (opensave_getitems(from + "/", 0, names, kinds) == 0) {
+		// nothing listed: an empty folder, or one that cannot be read, whose files would be missing
+		DIR* d = opendir(path_full(from + "/").c_str());
+		if (!d) { ERR_AT(); err = errno; }
+		else (void)closedir(d);	// read only
+	}
 	for (const std::string& n : names) {
 		err = copy_tree(from + "/" + n, to + "/" + n, active, made);
 		if (err) break;

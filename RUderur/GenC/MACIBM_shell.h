@@ -7,6 +7,9 @@ struct PLAT_event;
 
 // Start-up and the context (hl_init)
 void  MACIBM_init(int argc, const char* const* argv);
+// The folder (ending in "/") MACIBM_init writes the log in; empty: the
+// program's own folder.
+extern std::string MACIBM_log_folder;
 int   MACIBM_make_context(int index);
 void  MACIBM_setres(int flag);
 void  MACIBM_nuke_context(int index);

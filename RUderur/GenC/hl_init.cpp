@@ -36,6 +36,7 @@
 int plot_init_lights = 0;
 int g_mon_x_res_now = 0, g_mon_y_res_now = 0;
 int is_demo = 0;
+std::string MACIBM_log_folder;
 
 static const int  is_build = 0;
 static const char* window_title = "Vantor Installer";
@@ -93,8 +94,8 @@ void MACIBM_init(int argc, const char* const* argv)
 	if (!exe_folder.empty() && chdir(exe_folder.c_str()) != 0) {}
 
 	// The log, rewritten at every start.
-	std::string app_folder;
-	get_OS_abs_path(os_dir_app_folder, app_folder);
+	std::string app_folder = MACIBM_log_folder;
+	if (app_folder.empty()) get_OS_abs_path(os_dir_app_folder, app_folder);
 	xer.open(app_folder + "Vantor Installer Log.txt", std::ios::out | std::ios::trunc);
 	MACIBM_log_header(g_case_sensitive);
 

@@ -362,16 +362,22 @@ void down_class::peer_closed()
 
 // Where the chunked reader stands (chunk_state).
 enum { chunk_size_line = 0, chunk_data, chunk_data_end, chunk_trailer, chunk_done };
-enum { chunk_line_max = 4096 };	// a size line with its extensions, or one trailer line
+enum { chunk_line_max = 4096 };	// one trailer line
+enum { chunk_size_line_max = 512 };	// a size line with its extensions
+// The framing (size lines, line ends) may reach this many times the body's
+// bytes past a first allowance: one-byte chunks take five each.
+enum { chunk_framing_factor = 8, chunk_framing_allowance = 64 << 10 };
 
-// A chunk's size line: hexadecimal digits that fit in 60 bits, then blanks
-// and extensions (";name=value"), which are passed over.
+// A chunk's size line: hexadecimal digits (leading zeros aside, at most 15:
+// 60 bits), then blanks and extensions (";name=value"), which are passed over.
 static bool chunk_size_of(const std::string& line, int64_t& size)
 {
 	size_t i = 0;
 	size = 0;
+	while (i < line.size() && line[i] == '0') ++i;
+	const size_t first = i;
 	for (; i < line.size() && isxdigit((unsigned char)line[i]); ++i) {
-		if (i == 15) return false;
+		if (i - first == 15) return false;
 		size = size * 16 + (isdigit((unsigned char)line[i]) ? line[i] - '0' : (tolower((unsigned char)line[i]) - 'a' + 10));
 	}
 	if (i == 0) return false;
@@ -402,8 +408,13 @@ void down_class::take_coded(const char* data, size_t n)
 		chunk_line.append(data, k);
 		data += k;
 		n -= k;
-		if (chunk_line.size() > chunk_line_max) {
+		chunk_framing += (int64_t)k;
+		if (chunk_line.size() > (chunk_state == chunk_trailer ? (size_t)chunk_line_max : (size_t)chunk_size_line_max)) {
 			why = "a line of its framing is too long";
+			break;
+		}
+		if (chunk_framing > chunk_framing_allowance + chunk_framing_factor * bytes_received) {
+			why = "its framing is far larger than its body";
 			break;
 		}
 		if (!lf) break;

@@ -102,6 +102,7 @@ public:
 	int               chunk_state = 0;
 	int64_t           chunk_left = 0;
 	std::string       chunk_line;
+	int64_t           chunk_framing = 0;	// bytes of framing read, bounded against the body
 
 	down_class(const char* server, unsigned short port, const char* path, bool post,
 	           const std::map<std::string, std::string>& headers, const char* body,

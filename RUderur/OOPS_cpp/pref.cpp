@@ -1,10 +1,12 @@
 #include "pref.h"
 #include "http.h"
-#include "xmap.h"
+#include "io_utils.h"
+#include "small_file.h"
 #include "path_utils.h"
 #include "MACIBM_mnw.h"
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
+#include <cerrno>
 #include <cstdlib>
 
 pref_class  pref;
@@ -12,17 +14,38 @@ void (*pref_installer_io)(scan_class& s) = nullptr;
 
 static const int kPrefVersion = 92001;
 
-scan_class::scan_class(const std::string& path, int m) : mode(m)
+// A preference file is a few lines; one far larger is none of ours.
+static const size_t pref_file_max = 1 << 20;
+
+// Past the header of a typed text file of this version ("I", then the
+// version's line): the first line of values, or null when the header differs.
+static const char* past_header(const char* p, const char* e)
 {
+	auto eol = [](char c) { return c == '\r' || c == '\n' || c == 0; };
+	if (e - p >= 3 && (unsigned char)p[0] == 0xEF && (unsigned char)p[1] == 0xBB && (unsigned char)p[2] == 0xBF) p += 3;
+	if (p == e || (*p != 'I' && *p != 'A')) return nullptr;
+	while (p < e && !eol(*p)) ++p;
+	while (p < e && (eol(*p) || *p == ' ' || *p == '\t')) ++p;
+	long version = 0;
+	const char* digits = p;
+	while (p < e && *p >= '0' && *p <= '9' && p - digits < 9) version = version * 10 + (*p++ - '0');
+	if (p == digits || version != kPrefVersion) return nullptr;
+	while (p < e && !eol(*p)) ++p;
+	return p;
+}
+
+scan_class::scan_class(const std::string& file, int m) : mode(m), path(file)
+{
+	set_path_to_full(path);
 	if (mode == 1) {
-		(void)ouf_open(path, file_type_txt, kPrefVersion, "no-copyright-string");	// a failure is told when ouf closes
+		out << "I\n" << kPrefVersion << " version\n";
 		return;
 	}
-	xmap_class x(path);
-	const int versions[] = {kPrefVersion, 0};
-	if (!x.check_file(file_type_txt, versions, nullptr, nullptr)) return;
-	const char* p = x.cursor;
-	const char* e = x.end;
+	std::string text;
+	if (small_file_read(path, pref_file_max, text) != 0) return;	// none, or one not to read (logged)
+	const char* e = text.data() + text.size();
+	const char* p = past_header(text.data(), e);
+	if (!p) return;
 	auto blank = [](char c) { return c == ' ' || c == '\t'; };
 	auto eol = [](char c) { return c == '\r' || c == '\n' || c == 0; };
 	while (p < e) {
@@ -41,9 +64,13 @@ scan_class::scan_class(const std::string& path, int m) : mode(m)
 scan_class::~scan_class()
 {
 	if (mode != 1) return;
-	ouf.close();
-	if (ouf.fail()) {
-		xer << "The preferences could not be saved completely (is the disk full?).\n";
+	int err = small_file_write(path, out.str());
+	if (err == ENOENT) {	// its folder is made at the first save
+		(void)make_folder(path.substr(0, path.rfind('/') + 1));	// not made: the second write fails and is told
+		err = small_file_write(path, out.str());
+	}
+	if (err) {
+		xer << "The preferences could not be saved to " << UTL_log_safe(path) << ": " << error_str(err) << ".\n";
 		xer.flush();
 	}
 }
@@ -65,7 +92,7 @@ static bool lookup(const scan_class& s, const std::string& key, std::string& tex
 bool scan_class::int_io(int* value, const std::string& key)
 {
 	if (mode == 1) {
-		ouf << key << " " << *value << "\n";
+		out << key << " " << *value << "\n";
 		return false;
 	}
 	std::string text;
@@ -77,7 +104,7 @@ bool scan_class::int_io(int* value, const std::string& key)
 bool scan_class::str_io(std::string* value, const std::string& key)
 {
 	if (mode == 1) {
-		if (!value->empty()) ouf << key << " " << *value << "\n";
+		if (!value->empty()) out << key << " " << *value << "\n";
 		return false;
 	}
 	return lookup(*this, key, *value);

@@ -2,6 +2,7 @@
 #define PREF_H
 // Preference files behind a typed header; "--pref:" options override them.
 #include <map>
+#include <sstream>
 #include <string>
 
 enum { pref_file_res = 10, pref_file_installer = 11, pref_file_calib = 12, pref_file_cal = pref_file_calib };
@@ -18,7 +19,9 @@ extern pref_class pref;
 class scan_class {
 public:
 	int mode;	// 1 write, 0 read
-	std::map<std::string, std::string> values;
+	std::map<std::string, std::string> values;	// read: the file's lines
+	std::string        path;	// the file, full
+	std::ostringstream out;		// written: the lines, saved whole when done
 
 	scan_class(const std::string& path, int mode);
 	~scan_class();

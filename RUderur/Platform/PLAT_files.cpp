@@ -1,6 +1,7 @@
 #include "PLAT_files.h"
 #include "path_utils.h"
 #include "io_utils.h"
+#include "small_file.h"
 #include "UTL_log.h"
 #include <cerrno>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pwd.h>
@@ -111,22 +113,22 @@ static int make_folders(const std::string& path, mode_t mode)
 // The Desktop named in user-dirs.dirs: XDG_DESKTOP_DIR="$HOME/Desktop"
 static std::string xdg_desktop(const std::string& config, const std::string& home)
 {
-	FILE* f = fopen((config + "user-dirs.dirs").c_str(), "r");
-	if (!f) return "";
+	std::string text;
+	if (small_file_read(config + "user-dirs.dirs", 64 << 10, text) != 0) return "";	// none, or none to read
+	std::vector<std::string> lines;
+	small_file_lines(text, lines);
 	std::string result;
-	char line[4096];
-	while (fgets(line, sizeof(line), f)) {
-		const char* p = line;
+	for (const std::string& line : lines) {
+		const char* p = line.c_str();
 		while (*p == ' ' || *p == '\t') ++p;
 		if (strncmp(p, "XDG_DESKTOP_DIR=", 16) != 0) continue;
 		std::string v = p + 16;
-		while (!v.empty() && (v.back() == '\n' || v.back() == '\r' || v.back() == ' ')) v.pop_back();
+		while (!v.empty() && v.back() == ' ') v.pop_back();
 		if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
 		if (v.compare(0, 5, "$HOME") == 0) v = home + v.substr(5);
 		else if (v.empty() || v[0] != '/') continue;	// only absolute or $HOME-relative forms are valid
 		result = v;
 	}
-	(void)fclose(f);	// read only
 	return result;
 }
 
@@ -160,6 +162,22 @@ static bool is_private_folder(const std::string& p)
 	return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0777) == 0700;
 }
 
+// The first (by name) private folder in base named prefix + six characters,
+// as mkdtemp makes them; empty when there is none.
+static std::string private_fallback(const std::string& base, const std::string& prefix)
+{
+	DIR* d = opendir(base.c_str());
+	if (!d) return "";
+	std::string best;
+	while (dirent* e = readdir(d)) {
+		std::string n = e->d_name;
+		if (n.size() != prefix.size() + 6 || n.compare(0, prefix.size(), prefix) != 0) continue;
+		if ((best.empty() || n < best) && is_private_folder(base + n)) best = n;
+	}
+	(void)closedir(d);	// read only
+	return best.empty() ? "" : base + best;
+}
+
 // The archives written there have fixed names and /tmp is shared, so the folder
 // is private to the user. One that was ever open to others may hold links
 // planted meanwhile: it is not used, not even after a chmod.
@@ -179,13 +197,20 @@ static int private_temp(std::string& out)
 		out = cached;
 		return 0;
 	}
-	// Someone else holds the name, or it was open to others: a fresh private folder for this run.
-	std::string tmpl = p + "-XXXXXX";
-	std::vector<char> buf(tmpl.begin(), tmpl.end());
-	buf.push_back(0);
-	if (!mkdtemp(buf.data())) return errno;
-	xer << "Temporary folder " << p << " is not ours alone; using " << buf.data() << "\n";
-	cached = with_slash(buf.data());
+	// Someone else holds the name, or it was open to others: the one private
+	// folder of the form name-XXXXXX that an earlier run made, so that every
+	// run finds it (and sweeps what killed runs left there); a new one only
+	// when there is none.
+	std::string fallback = private_fallback(base, p.substr(base.size()) + "-");
+	if (fallback.empty()) {
+		std::string tmpl = p + "-XXXXXX";
+		std::vector<char> buf(tmpl.begin(), tmpl.end());
+		buf.push_back(0);
+		if (!mkdtemp(buf.data())) return errno;
+		fallback = buf.data();
+	}
+	xer << "Temporary folder " << UTL_log_safe(p) << " is not ours alone; using " << UTL_log_safe(fallback) << "\n";
+	cached = with_slash(fallback);
 	out = cached;
 	return 0;
 }

@@ -2,7 +2,7 @@
 // to a folder of its run in the temporary folder and runs on from the copy,
 // with the arguments it was given, so that discs can be changed: the copy
 // reaches the world map with its art, and once it has quit the temporary
-// folder holds nothing of it.
+// folder holds nothing of it; its log stays beside the preferences.
 #include "dvd_window.h"
 #include <signal.h>
 
@@ -37,7 +37,9 @@ TEST_F(DiscInstallWindow, StartedFromTheDiscRunsOnFromItsCopy)
 	const std::string copied = first_line("ls -d '" + root + "tmp/'*/vantor-run-*/vantor-dvd-installer/ 2>/dev/null");
 	ASSERT_FALSE(copied.empty()) << "no copy in a run folder of the temporary folder: "
 	                             << first_line("cd '" + root + "tmp' && find . -name vantor-dvd-installer");
-	app = copied;	// the copy's log lies beside it
+	// the copy's log lies beside the preferences, where it outlasts the copy
+	EXPECT_NE(0, access((copied + "Vantor Installer Log.txt").c_str(), F_OK));
+	app = root + "config/";
 	ASSERT_TRUE(wait_log("Wizard screen: Vantor 9 Installer", 20)) << log();
 	// the copy reads the disc after its start screen is up: a click before that is lost
 	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
@@ -68,4 +70,5 @@ TEST_F(DiscInstallWindow, StartedFromTheDiscRunsOnFromItsCopy)
 	pid = -1;
 	EXPECT_EQ("", first_line("cd '" + root + "tmp' && find . -mindepth 2"))
 		<< "the temporary folder still holds a part of the run";
+	EXPECT_NE(std::string::npos, log().find("Wizard screen: Select Scenery")) << "the log stays";
 }

@@ -135,8 +135,21 @@ TEST_F(WebUnpack, WrongCopiesFromOneMirrorAreFetchedFromTheOther)
 	EXPECT_EQ("", found(temp_path, ".zip"));
 }
 
+// A mount namespace of this test process's own: "" or what failed.
+static std::string own_mounts()
+{
+	static bool own = false;
+	if (!own) {
+		if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + strerror(errno);
+		if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return std::string("private: ") + strerror(errno);
+		own = true;
+	}
+	return "";
+}
+
 // Archives of a run that was killed, the streams' and those its unpack set
-// held, are removed by the next run; a live installer's are left alone.
+// held, are removed by the next run; a live installer's are left alone, and
+// so is a folder mounted inside a dead run's (a bind mount of the same volume).
 TEST_F(WebUnpack, ArchivesOfAKilledRunAreRemoved)
 {
 	pid_t child = fork();
@@ -151,23 +164,26 @@ TEST_F(WebUnpack, ArchivesOfAKilledRunAreRemoved)
 		write_text(dead + n, "left by a killed run");
 		write_text(live + n, "another installer's, still running");
 	}
+	const std::string kept = dir + "kept/";
+	sh("mkdir -p '" + kept + "inner' '" + dead + "mounted'");
+	write_text(kept + "inner/mine.txt", "the user's own");
+	ASSERT_EQ("", own_mounts());
+	ASSERT_EQ(mount(kept.c_str(), (dead + "mounted").c_str(), nullptr, MS_BIND, nullptr), 0) << strerror(errno);
 	grab_files_start();
 	for (const char* n : {"1.zip", "6.zip", "2.zip.part", "9.zip.part"}) {
 		EXPECT_FALSE(exists(dead + n)) << n;
 		EXPECT_TRUE(exists(live + n)) << n;
 	}
+	EXPECT_EQ(md5_file(kept + "inner/mine.txt"), md5_text("the user's own"));
+	umount2((dead + "mounted").c_str(), MNT_DETACH);
 }
 
 // A tmpfs of `size` at `folder` (made), in a mount namespace of this test
 // process's own; "" or what failed. Again on the same folder: resized.
 static std::string small_disk(const std::string& folder, const std::string& size)
 {
-	static bool own = false;
-	if (!own) {
-		if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + strerror(errno);
-		if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return std::string("private: ") + strerror(errno);
-		own = true;
-	}
+	const std::string own = own_mounts();
+	if (!own.empty()) return own;
 	sh("mkdir -p '" + folder + "'");
 	std::string opts = "size=" + size;
 	if (mount("tmpfs", folder.c_str(), "tmpfs", 0, opts.c_str()) == 0) return "";

@@ -2,6 +2,7 @@
 #include "io_utils.h"
 #include "UTL_cmdline.h"
 #include <fcntl.h>
+#include <sys/wait.h>
 
 TEST(FileOps, ErrorTextsKeyedByNameReturnNativeValues)
 {
@@ -97,6 +98,21 @@ TEST(FileOps, TreeCopyStopsAtLinkCyclesAndTreeDeleteKeepsLinkTargets)
 	std::string text;
 	EXPECT_TRUE(is_sim_link(d.path + "b/sub/loop", &text));
 	EXPECT_EQ(text, "..");
+
+	// a folder that cannot be listed fails the copy, rather than arrive empty
+	const std::string u = d.path + "u", to = d.path + "to";
+	sh("mkdir -p '" + u + "/shut' '" + to + "' && echo x > '" + u + "/shut/f' && echo y > '" + u + "/g' && chmod 000 '" +
+	   u + "/shut' && chmod 777 '" + to + "'");
+	pid_t child = fork();
+	if (child == 0) {	// not root, whom no mode stops
+		if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+		if (copy_file_recursive(a, to + "/a") != 0) _exit(4);
+		_exit(copy_file_recursive(u, to + "/u") == EACCES ? 0 : 5);
+	}
+	int status = -1;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	sh("chmod 700 '" + u + "/shut'");
 
 	// copying a folder into itself ends
 	EXPECT_EQ(copy_file_recursive(a, a + "/inner"), 0);

@@ -549,6 +549,16 @@ TEST(Unpack, ATemporaryFolderOpenToOthersIsNotUsed)
 	ASSERT_EQ(lstat(t.c_str(), &st), 0);
 	EXPECT_EQ(st.st_uid, getuid());
 	EXPECT_FALSE(exists_l(t + "0.zip.part"));
+	// a later run (another temporary folder between) finds the same one: one such folder in all
+	sh("mkdir -p '" + d.path + "tmp2'");
+	setenv("TMPDIR", (d.path + "tmp2").c_str(), 1);
+	std::string other;
+	get_OS_abs_path(os_dir_temp, other);
+	setenv("TMPDIR", tmp.c_str(), 1);
+	std::string again;
+	get_OS_abs_path(os_dir_temp, again);
+	EXPECT_EQ(again, t);
+	EXPECT_EQ(sh_out("ls -d '" + mine + "'-* | wc -l"), "1");
 
 	// a private one of ours is used as it is, run after run
 	sh("rm -rf '" + tmp + "' && mkdir -p '" + mine + "' && chmod 700 '" + mine + "'");

@@ -215,6 +215,10 @@ TEST_F(HttpBounds, ChunkedBodiesAreReadThroughTheirFraming)
 	const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 	std::string trailers;	// more than a head may hold, in lines of a size a head may have
 	for (int i = 0; i < 40; ++i) trailers += "X-Trailer-" + std::to_string(i) + ": " + std::string(2000, 'v') + "\r\n";
+	const std::string zs(900, 'z');
+	std::string bytes, fat;	// one-byte chunks: plain, and each with an extension of 300 bytes
+	for (int i = 0; i < 900; ++i) bytes += "1\r\nz\r\n";
+	for (int i = 0; i < 900; ++i) fat += "1;" + std::string(300, 'x') + "\r\nz\r\n";
 	const struct {
 		const char* what;
 		std::string framed;
@@ -231,6 +235,10 @@ TEST_F(HttpBounds, ChunkedBodiesAreReadThroughTheirFraming)
 		{"no size", "\r\nab\r\n0\r\n\r\n", nullptr},
 		{"a sign", "-2\r\nab\r\n0\r\n\r\n", nullptr},
 		{"a size past 60 bits", "1000000000000000\r\nab\r\n", nullptr},
+		{"sizes with leading zeros", "0000000000000002\r\nab\r\n00000000000000000000\r\n\r\n", "ab"},
+		{"one-byte chunks", bytes + "0\r\n\r\n", zs.c_str()},
+		{"a long extension", "1;" + std::string(600, 'x') + "\r\nz\r\n0\r\n\r\n", nullptr},
+		{"framing far past its body", fat + "0\r\n\r\n", nullptr},
 		{"longer than its size", "2\r\nabc\r\n0\r\n\r\n", nullptr},
 		{"an endless size line", std::string(5000, '1'), nullptr},
 		{"endless trailers", "1\r\nz\r\n0\r\n" + trailers, nullptr},

@@ -3,6 +3,8 @@
 #include "wizard_support.h"
 #include "wizard_servers.h"
 #include "wizard_program.h"
+#include <atomic>
+#include <fcntl.h>
 #include <regex>
 #include <thread>
 
@@ -607,4 +609,62 @@ TEST_F(WebDemoFlow, TheDemoScriptServesItsReleaseAndInstallsToTheUsersDesktop)
 	EXPECT_EQ(0, access((dest + "Vantor.app/Contents/MacOS/Vantor").c_str(), X_OK));
 	EXPECT_EQ(1, wz_count(wz_read(built + "/demo/config/vantor_install.txt"), dest + "\n"));
 	EXPECT_NE(0, wz_sh("test -e '" + home + "/.config/Vantor Installer.prf'")) << "the demo's proxy is not the user's";
+}
+
+// Registered copies whose marks are a pipe, a link to /dev/zero and a link to
+// a file outside, and preferences that are a pipe: the Welcome screen comes,
+// each mark is read once however many frames it shows, and nothing outside
+// the copies changes.
+TEST_F(WebDemoFlow, HostileMarksAndPreferencesLetTheWelcomeScreenCome)
+{
+	wz_scratch s;
+	wz_program p;
+	const std::string outside = s.path + "outside.txt", reg = s.path + "config/vantor_install.txt";
+	wz_sh("mkdir -p '" + s.path + "config'");
+	wz_write(outside, "the user's own file\n");
+	std::string lines;
+	const std::string marks[] = {"mkfifo '@'", "ln -s /dev/zero '@'", "ln -s '" + outside + "' '@'"};
+	for (int i = 0; i < 3; ++i) {
+		const std::string copy = s.path + "copy" + std::to_string(i) + "/";
+		wz_sh("mkdir -p '" + copy + "Airfoils' '" + copy + "Instructions' '" + copy + "Output' '" + copy + "Resources'");
+		std::string cmd = marks[i];
+		cmd.replace(cmd.find('@'), 1, copy + ".vantor_install_unfinished");
+		ASSERT_EQ(wz_sh(cmd), 0) << cmd;
+		lines += copy + "\n";
+	}
+	wz_write(reg, lines);
+	ASSERT_EQ(wz_sh("mkfifo '" + s.path + "config/Vantor Installer.prf'"), 0);
+	// each open of the pipe mark lets one open for writing through: so they are counted
+	const std::string pipe = s.path + "copy0/.vantor_install_unfinished";
+	std::atomic<int> opens(0);
+	std::atomic<bool> stop(false), ended(false);
+	std::thread counter([&] {
+		while (!stop) {
+			int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+			if (fd < 0) break;
+			if (!stop) ++opens;
+			close(fd);
+		}
+		ended = true;
+	});
+	start_at_welcome(s, p, args());
+	std::vector<unsigned char> img;
+	for (int i = 0; !HasFatalFailure() && i < 40 && !(img.size() == 800u * 600 * 3 && img[3 * (300 * 800 + 400)] > 215); ++i)
+		img = p.screenshot();	// drawn: many frames have passed
+	stop = true;
+	while (!ended) {	// the counter's last wait ends
+		close(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+		std::this_thread::yield();
+	}
+	counter.join();
+	if (HasFatalFailure()) return;
+	ASSERT_EQ(img.size(), 800u * 600 * 3);
+	EXPECT_LE(opens.load(), 2) << "the marks are read as the screen opens, not at every frame";
+	quit(p);
+	EXPECT_EQ(p.status, 0);
+	const std::string log = p.log_text();
+	for (int i = 0; i < 3; ++i)
+		EXPECT_EQ(wz_count(log, s.path + "copy" + std::to_string(i) + "/.vantor_install_unfinished is"), 1) << log;
+	EXPECT_EQ(wz_read(outside), "the user's own file\n");
+	EXPECT_EQ(wz_read(reg), lines);
 }

@@ -3,6 +3,10 @@
 #include "main_globals.h"
 #include "main_registration.h"
 #include "UTL_log.h"
+#include "pref.h"
+#include <chrono>
+#include <future>
+#include <thread>
 
 static void make_copy(const std::string& root)
 {
@@ -139,4 +143,99 @@ TEST(Registration, RecognisesInstalledCopies)
 	EXPECT_EQ(registration_parent_folder("/a/b/"), "/a/");
 	EXPECT_EQ(registration_parent_folder("/a/"), "/");
 	EXPECT_EQ(registration_parent_folder("/"), "/");
+}
+
+// Every small file read at start-up (preferences, registration file, a copy's
+// mark) and written at the end of an install (registration, mark, its removal,
+// preferences), with a hostile thing at its name: each step returns, nothing
+// outside is read into memory or written, and such a file is taken as absent.
+TEST(Registration, HostileShapesAtEverySmallFile)
+{
+	const struct {
+		const char* what;
+		std::string make;	// a shell command; "@" is the file's path, "$" a file outside
+		bool        plain;	// a plain file the program may read and replace
+	} shapes[] = {
+		{"a link to a file outside", "ln -s '$' '@'", false},
+		{"a link to /dev/zero", "ln -s /dev/zero '@'", false},
+		{"a link to /dev/urandom", "ln -s /dev/urandom '@'", false},
+		{"a pipe", "mkfifo '@'", false},
+		{"a folder", "mkdir '@'", false},
+		{"a huge file", "truncate -s 400M '@'", false},
+		{"binary bytes", "head -c 3000 /dev/urandom > '@'", true},
+	};
+	wz_scratch scratch;
+	int row = 0;
+	for (const auto& shape : shapes)
+		for (const char* which : {"registration", "mark", "preferences"}) {
+			const std::string said = std::string(shape.what) + " as the " + which;
+			const struct { std::string path; } s = {scratch.path + std::to_string(++row) + "/"};	// each its own
+			wz_env cfg("XDG_CONFIG_HOME", s.path + "config");
+			wz_env prefs("VANTOR_PREFS_FOLDER", s.path + "config");
+			wz_sh("mkdir -p '" + s.path + "config'");
+			const std::string copy = s.path + "Vantor 9/", outside = s.path + "outside.txt";
+			make_copy(copy);
+			wz_write(outside, "the user's own file\n");
+			const std::string file = which == std::string("registration") ? registration_file_path()
+			                         : which == std::string("mark")      ? copy + ".vantor_install_unfinished"
+			                                                             : s.path + "config/Vantor Installer.prf";
+			if (which != std::string("registration")) wz_write(registration_file_path(), copy + "\n");
+			std::string cmd = shape.make;
+			for (size_t at; (at = cmd.find('@')) != std::string::npos;) cmd.replace(at, 1, file);
+			for (size_t at; (at = cmd.find('$')) != std::string::npos;) cmd.replace(at, 1, outside);
+			ASSERT_EQ(wz_sh(cmd), 0) << said;
+			const std::string log = s.path + "log.txt";
+			if (xer.is_open()) xer.close();
+			xer.clear();
+			xer.open(log, std::ios::out | std::ios::trunc);
+
+			// start-up, then the end of an install into the copy, on a thread of their own:
+			// a step that waits on a pipe or reads without end fails here instead of hanging
+			std::promise<std::string> done;
+			std::future<std::string> result = done.get_future();
+			std::thread([&done, copy] {
+				pref.IO_set(pref_file_installer, 0);
+				locate_all_vantors();
+				std::string seen = std::to_string(all_rootdecks.size()) + " " + registration_first_unfinished("demo");
+				dest_dir_path = copy;
+				register_new_vantor();
+				registration_mark_unfinished(copy, "demo");
+				seen += " " + std::to_string(registration_unfinished(copy, "demo"));
+				registration_mark_finished(copy);
+				pref.IO_set(pref_file_installer, 1);
+				done.set_value(seen);
+			}).detach();
+			if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+				ADD_FAILURE() << said << ": a step never returned";
+				std::_Exit(1);	// its thread still holds the test's globals
+			}
+			const std::string seen = result.get();
+			xer.close();
+			const std::string text = wz_read(log);
+			// the copy is offered when its registration is not what stands there
+			const bool reg = which == std::string("registration");
+			EXPECT_EQ(seen.substr(0, 2), reg ? "0 " : "1 ") << said << "\n" << text;
+			// a mark that is none is never taken for an unfinished install; one written is read back
+			EXPECT_EQ(seen.find(copy), std::string::npos) << said;
+			EXPECT_EQ(seen.back(), which == std::string("mark") && std::string(shape.what) == "a folder" ? '0' : '1')
+				<< said << "\n" << text;
+			EXPECT_EQ(wz_read(outside), "the user's own file\n") << said;
+			if (!shape.plain) {
+				EXPECT_NE(text.find(": it is taken as absent.\n"), std::string::npos) << said << "\n" << text;
+			}
+			struct stat st;
+			if (which == std::string("mark") && std::string(shape.what) != "a folder") {
+				EXPECT_NE(lstat(file.c_str(), &st), 0) << said << ": the mark of a finished install is gone";
+			}
+			// a registration file that may not be read is not written over
+			if (reg && !shape.plain) {
+				EXPECT_EQ(wz_count(text, "WARNING: could not append registration file"), 1) << said;
+			}
+			if (!reg) {
+				EXPECT_EQ(wz_count(wz_read(registration_file_path()), copy), 1) << said;
+			}
+			if (reg && shape.plain) {
+				EXPECT_EQ(wz_count(wz_read(registration_file_path()), copy + "\n"), 1) << said;
+			}
+		}
 }
