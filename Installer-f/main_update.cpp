@@ -14,7 +14,6 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
 
 static void net_steps()
 {

@@ -40,6 +40,10 @@ enum {
 // buttons centred 17-18 units up: the panel's frame reaches 14 units below it.
 static const float BTN_panel_over_button_row = 49;
 
+// 1 when this frame's mouse lies in the box (edges included), window units.
+int BTN_in_box(float x0, float x1, float y0, float y1);
+// 1 when no menu is open, so the widgets take the mouse.
+int BTN_no_menu();
 void BTN_frame0(int style, float xc, float yc, float height);
 void BTN_frame1(int style, float xc, float yc, float width, int colour);
 void BTN_frame2(int style, float x, float y, float w, float h, std::string title, float alpha);

@@ -12,6 +12,10 @@ extern std::ofstream ouf;	// the typed-file writer's one stream: one file at a t
 // Opens ouf on path and writes the header; 1 when the stream is good.
 int ouf_open(std::string path, int type, int version, std::string notice);
 
+// The blanks between words and the line ends of a typed text file, as its readers split it.
+inline bool xmap_is_blank(char c) { return c == ' ' || c == '\t'; }
+inline bool xmap_is_eol(char c) { return c == '\n' || c == '\r' || c == 0; }
+
 class xmap_class {
 public:
 	int         swap_bytes;
