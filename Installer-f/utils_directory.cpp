@@ -142,7 +142,7 @@ static void note_listed_names()
 
 int read_directory(const std::string& path, std::string status_text)
 {
-	(void)status_text;
+	(void)status_text;	// the read shows no status of its own: the callers' screens say what is being read
 	g_engine.deleted_files.clear();
 	g_engine.stg.total_kb_download = 0;
 	g_engine.stg.total_kb_install = 0;
