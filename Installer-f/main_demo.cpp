@@ -23,7 +23,6 @@
 
 wizard_func eula_back = demo_start, eula_next = demo_get_updates;
 
-
 static void demo_steps()
 {
 	static const char* const names[6] = {"Welcome", "License", "Check Servers", "Pick Destination", "Install", "Finish"};

@@ -148,7 +148,6 @@ int UTIL_switch_disk(int entering)
 	return disk_of(want_file_disk);
 }
 
-
 int UTIL_cancel_install(int flow)
 {
 	std::string why;

@@ -18,7 +18,6 @@
 #include "UTL_globals.h"
 #include "UTL_translate.h"
 
-
 static void install_steps()
 {
 	static const char* const names[6] = {"Welcome", "Pick Destination", "License", "Select Scenery", "Install", "Finish"};

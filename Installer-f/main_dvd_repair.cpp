@@ -8,7 +8,6 @@
 #include "utils_records.h"
 #include "UTL_translate.h"
 
-
 int dvd_pick_repair(int entering, wizard_screen& s)
 {
 	if (entering) {

@@ -9,7 +9,6 @@
 #include "utils_records.h"
 #include "UTL_translate.h"
 
-
 int dvd_pick_scenery(int entering, wizard_screen& s)
 {
 	if (entering) {

@@ -9,7 +9,6 @@
 #include "UTL_translate.h"
 #include <cmath>
 
-
 // Whole seconds, rounded up: a pause of 0.4 s is "1 second", never "0 seconds".
 static std::string seconds_text(float seconds) { return time_str(ceilf(seconds > 0 ? seconds : 0)); }
 

@@ -14,7 +14,6 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 
-
 static void net_steps()
 {
 	static const char* const names[6] = {"Welcome", "Pick Destination", "Search for Updates", "Check Disk Space",

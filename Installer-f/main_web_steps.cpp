@@ -17,7 +17,6 @@
 #include "UTL_translate.h"
 #include <cmath>
 
-
 int web_directory_step(wizard_screen& s, wizard_func self, const std::string& contacting,
                        const std::string& processing, const std::string& downloading_text)
 {

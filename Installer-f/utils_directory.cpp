@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 // Keyword at the start of a line (after blanks), followed by a blank or a tab.
 static bool line_keyword(const char*& p, const char* e, const char* word)
 {

@@ -56,8 +56,6 @@ void OGL_char(int colour, float x, float y, float, float, float, float, int code
 	OGL_font_string(colour, x - mnw.origin_x, y - mnw.origin_y + 1, one, 0, cs, 0, cs == 1 ? 10 : 0);
 }
 
-// halves away from zero
-
 struct number_parts {
 	bool   negative;
 	double v;		// digit source: scaled + 0.5

@@ -14,7 +14,6 @@ int BTN_in_box(float x0, float x1, float y0, float y1)
 	return mnw.mouse_x >= x0 && mnw.mouse_x <= x1 && mnw.mouse_y >= y0 && mnw.mouse_y <= y1;
 }
 
-
 int BTN_action(float x, float y, float width, int lit, int mode, std::string label, std::string hint)
 {
 	std::string text;

@@ -28,7 +28,6 @@ static void check_args(int window_id, int kind, const char* bad_window, const ch
 	if (kind < 0 || kind > BTN_io_last_kind) __MACIBM_alert(0, bad_kind, "", "", "", t_exit, "butn", __LINE__);
 }
 
-
 // --- the preview panel of the Open window ---
 
 static std::string old_path, comment;

@@ -12,7 +12,6 @@
 
 float wx, wy;
 
-
 // One quad of a texture, screen box (x0,y0)-(x1,y1), source pixels (u0,v0)-(u1,v1).
 // Wound clockwise on screen like every 2-D primitive: the context culls the
 // other winding as back faces.

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <vector>
 
-
 // The row the open pop-up keeps level with its field; moves only to keep the rows on
 // screen, so opening the list never changes the caller's choice.
 static int popup_anchor = 0;

@@ -139,7 +139,6 @@ static int focused_field_id = 0;
 static int drag_field_id = 0;	// the field a held button went down in
 static focus_queue_t enter_queue;
 
-
 // Cut, copy and paste on the engine's selection.
 static void clip_key(int key)
 {

@@ -17,7 +17,6 @@
 std::ofstream ouf;
 int mapped_files_open = 0;	// counted atomically: worker threads map files too
 
-
 int ouf_open(std::string path, int type, int version, std::string notice)
 {
 	if (type != file_type_bin && type != file_type_txt)

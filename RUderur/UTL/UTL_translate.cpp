@@ -104,7 +104,6 @@ void UTL_translate_clear()
 	plural_mode = 1;
 }
 
-
 void UTL_translate_load_file(int language, const std::string& path)
 {
 	UTL_translate_clear();
