@@ -267,6 +267,6 @@ void* aglGetProcAddress(const char* name);
 std::string OGL_get_token_name(unsigned long token);
 // Binds the vertex (or index) buffer, skipping a bind of the one already bound.
 void OGL_bind_vbo(const unsigned long& id);
-void OGL_bind_vbo_ind(const unsigned long& id);
+void OGL_bind_vbo_ind(const unsigned long& id);	// (the index buffer)
 
 #endif

@@ -40,10 +40,10 @@ public:
 	int   cap_row;		// the top row of the capitals, counted from the baseline's row 0
 
 	explicit OGL_font_info(int tex_ref);	// an empty face whose atlas is texture tex_ref
-	~OGL_font_info();
+	~OGL_font_info();	// closes the face, frees the atlas
 	// one owner: the face and its atlas are freed once
 	OGL_font_info(const OGL_font_info&) = delete;
-	OGL_font_info& operator=(const OGL_font_info&) = delete;
+	OGL_font_info& operator=(const OGL_font_info&) = delete;	// (see above)
 
 	// Opens the font file at `size` and empties the atlas: every glyph is made again.
 	void  clear(const std::string& path, float size);
@@ -83,7 +83,7 @@ void OGL_font_copy_bitmap(unsigned char* dst, int dst_pitch, const unsigned char
 void  OGL_font_reset(charset_t cs);
 // Widths in window units: of a character, a string, and the UTF-8 in [begin, end).
 float OGL_measure_char(unsigned code, charset_t cs);
-float OGL_measure_string(const std::string& s, charset_t cs);
+float OGL_measure_string(const std::string& s, charset_t cs);	// up to its first NUL
 float OGL_measure_range(const unsigned char* begin, const unsigned char* end, charset_t cs);
 // The end of the longest run of whole characters from begin that fits in `width`.
 const unsigned char* OGL_fit_forward(const unsigned char* begin, const unsigned char* end, float width, charset_t cs);
