@@ -37,12 +37,17 @@ function(vantor_layer name)
   # lets in), in a folder no other layer has on its include path.
   set(internal ${CMAKE_BINARY_DIR}/layer_internal/${name})
   vantor_header_folder(${internal} ${L_INTERNAL})
-  if(L_INTERNAL)
-    target_include_directories(${name} PRIVATE ${internal})
-  endif()
   list(TRANSFORM L_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE abs_sources)
   list(TRANSFORM L_HEADERS PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE abs_headers)
   list(TRANSFORM L_INTERNAL PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE abs_internal)
+  if(L_INTERNAL)
+    target_include_directories(${name} PRIVATE ${internal})
+    # A quoted include finds a header beside the including file whatever the
+    # include path says: the header refuses to compile without this mark.
+    target_compile_definitions(${name} PRIVATE VANTOR_INTERNAL_${name})
+    string(REPLACE ";" " " internal_files "${abs_internal}")
+    file(APPEND ${VANTOR_LAYER_LIST} "internal ${name} ${internal_files}\n")
+  endif()
   string(REPLACE ";" " " deps "${L_DEPS}")
   string(REPLACE ";" " " files "${abs_sources};${abs_headers};${abs_internal}")
   file(APPEND ${VANTOR_LAYER_LIST} "layer ${name} ${CMAKE_BINARY_DIR}/lib${name}.a\ndeps ${name} ${deps}\nfiles ${name} ${files}\n")
@@ -52,6 +57,13 @@ endfunction()
 # benchmarks and the units of its own subsystem above it.
 function(vantor_layer_internal target lib)
   target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/layer_internal/${lib})
+  target_compile_definitions(${target} PRIVATE VANTOR_INTERNAL_${lib})
+  # The layer check lets the target's sources (and the headers beside them
+  # that no layer lists) include the internal headers: their list, written
+  # when the build is generated, holds sources added after this call too.
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_grants/${target}.txt
+    CONTENT "grant ${lib} ${target} ${dir} $<JOIN:$<TARGET_PROPERTY:${target},SOURCES>, >\n")
 endfunction()
 
 # A known upward edge: `lib` links `higher`, and the layer check allows it.
@@ -62,6 +74,7 @@ endfunction()
 
 set(VANTOR_LAYER_LIST ${CMAKE_BINARY_DIR}/layers.txt)
 file(WRITE ${VANTOR_LAYER_LIST} "")
+file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/layer_grants)
 
 vantor_layer(vantor_base
   SOURCES

@@ -23,8 +23,6 @@
 
 wizard_func eula_back = demo_start, eula_next = demo_get_updates;
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 static void demo_steps()
 {
 	static const char* const names[6] = {"Welcome", "License", "Check Servers", "Pick Destination", "Install", "Finish"};

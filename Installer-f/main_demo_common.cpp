@@ -69,8 +69,6 @@ std::string product_licence_text()
 
 std::string (*eula_text)() = demo_licence_text;
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 int demo_pick_folder(wizard_screen& s, std::string& parent_dir, std::string& install_folder,
                      const std::string& desktop_f, const std::string& prompt, const char* flow, int& changed)
 {

@@ -1,4 +1,5 @@
 #include "main_disc.h"
+#include "path_utils.h"
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -80,18 +81,12 @@ std::string dvd_find_disc(const std::string& mount_table, const std::string& hol
 	return "";
 }
 
-static std::string with_slash(std::string p)
-{
-	if (!p.empty() && p.back() != '/') p += '/';
-	return p;
-}
-
 int dvd_runs_from_disc(const std::string& bundle, const std::string& dvd, const std::string& temp)
 {
-	const std::string disc = with_slash(dvd);
+	const std::string disc = path_with_slash(dvd);
 	if (disc.empty() || disc == "/") return 0;	// the root holds every program
 	if (bundle.compare(0, disc.size(), disc) != 0) return 0;
-	const std::string tmp = with_slash(temp);
+	const std::string tmp = path_with_slash(temp);
 	if (!tmp.empty() && tmp != "/" && bundle.compare(0, tmp.size(), tmp) == 0) return 0;
 	return 1;
 }
@@ -112,7 +107,7 @@ int dvd_move_off_disc(const std::string& bundle, const std::string& dvd, const s
 	while (b.size() > 1 && b.back() == '/') b.pop_back();
 	const size_t slash = b.rfind('/');
 	const std::string name = b.substr(slash + 1);
-	const std::string dest = with_slash(into) + name;
+	const std::string dest = path_with_slash(into) + name;
 	if (is_folder(b)) {
 		// a bundle carries its resources inside it
 		if (copy(bundle, dest) != 0) return 0;	// run from the disc rather than not at all

@@ -148,8 +148,6 @@ int UTIL_switch_disk(int entering)
 	return disk_of(want_file_disk);
 }
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 int UTIL_cancel_install(int flow)
 {
 	std::string why;

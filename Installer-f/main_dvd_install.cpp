@@ -18,8 +18,6 @@
 #include "UTL_globals.h"
 #include "UTL_translate.h"
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 static void install_steps()
 {
 	static const char* const names[6] = {"Welcome", "Pick Destination", "License", "Select Scenery", "Install", "Finish"};

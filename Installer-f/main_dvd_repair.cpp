@@ -8,8 +8,6 @@
 #include "utils_records.h"
 #include "UTL_translate.h"
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 int dvd_pick_repair(int entering, wizard_screen& s)
 {
 	if (entering) {

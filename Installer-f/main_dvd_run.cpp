@@ -13,8 +13,6 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 // The new install, the repair and the scenery flow, by dvd_flow_*.
 static const dvd_run_flow dvd_flows[3] = {
 	{dvd_scenery_install, dvd_done_install, dvd_verify_disk_install, dvd_scenery_install,

@@ -1,4 +1,5 @@
 #include "main_globals.h"
+#include "UTL_translate.h"
 #include <cstring>
 
 std::string dest_dir_path;
@@ -24,3 +25,5 @@ std::string main_elements_image(int language)
 	const char* n = (language >= 0 && language < 6) ? names[language] : names[0];
 	return std::string("RESOURCE:elements_") + n + ".png";
 }
+
+std::string T(const char* text) { return UTL_translate_string(text, 0); }

@@ -17,6 +17,8 @@ extern int num_install_errors, want_file_disk, current_disk;
 // The copy to update named on the command line: "-path" and a folder as
 // the first two arguments, spelled exactly so.
 std::string main_cmd_line_path(int argc, const char* const* argv);
+// A visible text of the screens in the interface language (the main dictionary).
+std::string T(const char* text);
 // The artwork of the interface language; English for an unknown index.
 std::string main_elements_image(int language);
 

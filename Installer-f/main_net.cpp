@@ -25,8 +25,6 @@ static std::string route_asked;	// the proxy settings the requests went out with
 static unsigned long long (*clock_now)() = xtim_class::microsecs;
 static std::string cause_logged;	// the last cause written to the log
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 void net_set_clock(unsigned long long (*now)()) { clock_now = now ? now : xtim_class::microsecs; }
 
 int net_retry_pause_seconds(int in_a_row)

@@ -9,8 +9,6 @@
 #include "UTL_translate.h"
 #include <cmath>
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 // Whole seconds, rounded up: a pause of 0.4 s is "1 second", never "0 seconds".
 static std::string seconds_text(float seconds) { return time_str(ceilf(seconds > 0 ? seconds : 0)); }
 

@@ -14,8 +14,6 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 static void net_steps()
 {
 	static const char* const names[6] = {"Welcome", "Pick Destination", "Search for Updates", "Check Disk Space",

@@ -17,8 +17,6 @@
 #include "UTL_translate.h"
 #include <cmath>
 
-static std::string T(const char* text) { return UTL_translate_string(text, 0); }
-
 int web_directory_step(wizard_screen& s, wizard_func self, const std::string& contacting,
                        const std::string& processing, const std::string& downloading_text)
 {

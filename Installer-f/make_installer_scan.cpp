@@ -185,7 +185,8 @@ static std::vector<link_taken> links_taken;
 static void refuse_link(const std::string& entry, const std::string& src, const std::string& rel)
 {
 	std::string text, target;
-	is_sim_link(src, &text);
+	// the scan saw a link here: one gone since leaves the text empty and is refused as a link to nothing
+	(void)is_sim_link(src, &text);
 	if (!text.empty() && text[0] == '/') return refuse(entry, "a link to an absolute path: no copy can hold it", text);
 	if (!link_target(rel, text, target)) return refuse(entry, "a link leading out of the tree", text);
 	struct stat st;

@@ -18,27 +18,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // Keyword at the start of a line (after blanks), followed by a blank or a tab.
 static bool line_keyword(const char*& p, const char* e, const char* word)
 {
 	size_t n = strlen(word);
-	if ((size_t)(e - p) <= n || memcmp(p, word, n) != 0 || !is_blank(p[n])) return false;
+	if ((size_t)(e - p) <= n || memcmp(p, word, n) != 0 || !xmap_is_blank(p[n])) return false;
 	p += n;
 	return true;
 }
 
 static void skip_blanks(const char*& p, const char* e)
 {
-	while (p < e && is_blank(*p)) ++p;
+	while (p < e && xmap_is_blank(*p)) ++p;
 }
 
 static std::string next_token(const char*& p, const char* e)
 {
 	skip_blanks(p, e);
 	const char* s = p;
-	while (p < e && !is_blank(*p)) ++p;
+	while (p < e && !xmap_is_blank(*p)) ++p;
 	return std::string(s, p - s);
 }
 
@@ -143,7 +141,7 @@ static void note_listed_names()
 
 int read_directory(const std::string& path, std::string status_text)
 {
-	(void)status_text;
+	(void)status_text;	// the read shows no status of its own: the callers' screens say what is being read
 	g_engine.deleted_files.clear();
 	g_engine.stg.total_kb_download = 0;
 	g_engine.stg.total_kb_install = 0;

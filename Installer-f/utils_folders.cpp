@@ -250,7 +250,7 @@ int make_dirs_step(unsigned long long budget_us)
 	}
 	while (run.cleaned < run.to_clean.size()) {
 		const std::string& f = run.to_clean[run.cleaned++];
-		if (run.checks.inside(f)) unpack_remove_stale(f);
+		if (run.checks.inside(f)) (void)unpack_remove_stale(f);	// how many a killed run left is of no account
 		if (spent()) return 0;
 	}
 	for (auto& l : kLinkFolders) {

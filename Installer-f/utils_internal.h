@@ -1,6 +1,10 @@
 #ifndef UTILS_INTERNAL_H
 #define UTILS_INTERNAL_H
 // Helpers the engine's units share.
+#ifndef VANTOR_INTERNAL_vantor_engine
+// Only the engine's layer and the units layers.cmake lets in define this.
+#error "utils_internal.h is the engine's own: a flow reads the record through utils_records.h"
+#endif
 #include <set>
 #include <string>
 #include "utils_records.h"

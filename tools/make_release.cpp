@@ -3,6 +3,7 @@
 // An option it cannot use is refused with its reason before anything is read;
 // --help says what each option and each kind of set means.
 #include "make_installer.h"
+#include "path_utils.h"
 #include "UTL_cmdline.h"
 #include "UTL_debug.h"
 #include "UTL_log.h"
@@ -83,12 +84,6 @@ static int parse_whole(const std::string& v, int* out)
 // Free heap the program keeps rather than returning it to the system.
 static const int builder_heap_kept = 64 << 20;
 
-static std::string with_slash(std::string s)
-{
-	if (!s.empty() && s.back() != '/') s += '/';
-	return s;
-}
-
 int main(int argc, char** argv)
 {
 	UTL_debug_init();
@@ -115,8 +110,8 @@ int main(int argc, char** argv)
 		if (i + 1 >= argc || !strncmp(argv[i + 1], "--", 2)) return refuse(k + " needs a value");
 		std::string v = argv[i + 1];
 		int n = 0;
-		if (k == "--master") master = with_slash(v);
-		else if (k == "--out") out = with_slash(v);
+		if (k == "--master") master = path_with_slash(v);
+		else if (k == "--out") out = path_with_slash(v);
 		else if (k == "--previous") previous = v, has_previous = true;
 		else if (k == "--type") {
 			if (v.size() != 1 || v[0] < '0' || v[0] > '3')

@@ -209,17 +209,17 @@ void DSF_ScanSceneryFolder()
 	std::vector<std::string> names;
 	std::vector<int> kinds;
 	bool overlays = false, terrain = false;
-	opensave_getitems(cus_path, kind_folder, names, kinds);
+	(void)opensave_getitems(cus_path, kind_folder, names, kinds);	// missing or unreadable: no packages
 	for (const std::string& n : names) {
 		if (n == def_ovr_str) overlays = true;
 		else if (n == def_ter_str) terrain = true;
 		else add_package(cus_path + n + "/", 1);
 	}
-	opensave_getitems(glb_path, kind_folder, names, kinds);
+	(void)opensave_getitems(glb_path, kind_folder, names, kinds);	// missing or unreadable: no packages
 	for (const std::string& n : names) add_package(glb_path + n + "/", 0);
 	if (overlays) add_package(cus_path + def_ovr_str + "/", 1);
 	if (terrain) add_package(cus_path + def_ter_str + "/", 1);
-	opensave_getitems(def_path, kind_folder, names, kinds);
+	(void)opensave_getitems(def_path, kind_folder, names, kinds);	// missing or unreadable: no packages
 	for (const std::string& n : names) add_package(def_path + n + "/", 0);
 
 	xer << "I found the following scenery packages (prioritized in this order):\n";

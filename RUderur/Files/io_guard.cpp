@@ -133,17 +133,10 @@ static std::string random_suffix()
 	return s;
 }
 
-static std::string with_slash(const std::string& folder)
-{
-	std::string f = path_full(folder);
-	if (!f.empty() && f.back() != '/') f += '/';
-	return f;
-}
-
 // Tries fresh temporary names in folder until `make` (0 or errno) takes one.
 template <class F> static int with_temp_name(const std::string& folder, std::string& temp, F make)
 {
-	std::string f = with_slash(folder);
+	std::string f = path_with_slash(path_full(folder));
 	for (int attempt = 0; attempt < 100; ++attempt) {
 		std::string name = f + kTempPrefix + random_suffix();
 		int err = make(name);
@@ -201,7 +194,7 @@ int is_unpack_temp(const std::string& name)
 
 int unpack_remove_stale(const std::string& folder)
 {
-	std::string f = with_slash(folder);
+	std::string f = path_with_slash(path_full(folder));
 	DIR* d = opendir(f.c_str());
 	if (!d) return 0;
 	std::vector<std::string> stale;

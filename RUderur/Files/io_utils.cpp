@@ -337,18 +337,18 @@ int launch_app_with(const std::string& app, const std::vector<std::string>& args
 		return e;
 	}
 	if (pid == 0) {
-		(void)close(fds[0]);
+		(void)close(fds[0]);	// the child's copy of the parent's end: the exec closes it anyway
 		(void)execv(argv[0], (char* const*)argv.data());	// it returns only on a failure, whose errno goes to the parent
 		int e = errno;
 		ssize_t w = write(fds[1], &e, sizeof(e));
-		(void)w;
+		(void)w;	// a report that cannot be written leaves the parent a clean close: it sees an exit of 127
 		_exit(127);
 	}
-	(void)close(fds[1]);
+	(void)close(fds[1]);	// the parent's copy of the child's end, so the read below ends at the exec
 	int child_err = 0;
 	ssize_t n;
 	while ((n = read(fds[0], &child_err, sizeof(child_err))) < 0 && errno == EINTR) {}
-	(void)close(fds[0]);
+	(void)close(fds[0]);	// read to its end: what its close says adds nothing
 	if (n == (ssize_t)sizeof(child_err)) {
 		xer << "Launch failed: " << error_str(child_err) << "\n";
 		xer.flush();

@@ -128,7 +128,7 @@ int calc_file_md5(const std::string& path, std::string& signature, int* why, con
 		ssize_t n = read(fd, md5_buffer.data(), md5_read_piece);
 		if (n < 0 && errno == EINTR) continue;
 		if (n < 0) {
-			(void)close(fd);
+			(void)close(fd);	// only read, and the read failed: that is what is told
 			if (why) *why = errno == EISDIR ? md5_not_a_file : md5_unreadable;
 			return err_file_open_read;
 		}

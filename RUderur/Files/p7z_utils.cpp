@@ -306,7 +306,7 @@ static int scan_7z_listing(p7z_stream& s, unpack_session& session)
 		++entries;
 		session.listed(entry_name(e), unpack_session::file);
 	}
-	(void)archive_read_free(ar);
+	(void)archive_read_free(ar);	// the archive was only read: its reader's end adds nothing
 	return session.listing_done(entries);
 }
 

@@ -177,6 +177,12 @@ static void full_into(std::string& path, bool* absent)
 	path = buf;
 }
 
+std::string path_with_slash(std::string path)
+{
+	if (!path.empty() && path.back() != '/') path += '/';
+	return path;
+}
+
 void set_path_to_full(std::string& path) { full_into(path, nullptr); }
 
 std::string path_full(const std::string& path)

@@ -30,6 +30,9 @@ struct FSRef { std::string path; };
 // the rest of their family).
 enum { err_file_not_found = -43, err_duplicate_name = -48 };
 
+// The path with "/" put at its end where it lacks one; empty stays empty.
+std::string path_with_slash(std::string path);
+
 void set_path_to_full(std::string& path);
 // The same, as a new string.
 std::string path_full(const std::string& path);

@@ -164,7 +164,7 @@ int unpack_writer::place_unnamed(int err)
 		struct stat there;
 		// the close's errno is what the caller is told; a file that cannot go is left to the next run's scan
 		if (looked && lstat(full_.c_str(), &there) == 0 && there.st_ino == written.st_ino && there.st_dev == written.st_dev)
-			(void)unlink(full_.c_str());
+			(void)unlink(full_.c_str());	// see above
 		return err;
 	}
 	if (err) return err;	// the destructor removes a temporary name

@@ -419,7 +419,7 @@ int zip_to_file(const std::string& zip, const std::string& out_dir, std::string*
 	source.fd = open(z.c_str(), O_RDONLY | O_CLOEXEC);
 	struct stat st;
 	if (source.fd < 0 || fstat(source.fd, &st) != 0) {
-		if (source.fd >= 0) (void)close(source.fd);
+		if (source.fd >= 0) (void)close(source.fd);	// the open or its stat failed: that is what is told
 		io_log() << "OK I am about to report that I could not open a zip file for extraction!\n"
 		    << "That incoming file is " << zip << "\n"
 		    << "In c-form, it is " << z << "\n"

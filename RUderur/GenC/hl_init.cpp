@@ -150,7 +150,7 @@ void MACIBM_init(int argc, const char* const* argv)
 	UTL_fill_randrat();
 	unsigned int seed = (unsigned int)(xtim_class::microsecs() & 0xFFFFFFFFu);
 	srand(seed);
-	for (unsigned int i = 0; i < seed % 1000; ++i) (void)rand();
+	for (unsigned int i = 0; i < seed % 1000; ++i) (void)rand();	// the draws only move the sequence on
 
 	// Sine and cosine of whole degrees.
 	colr_fill_trig_tables();
@@ -206,13 +206,15 @@ void MACIBM_setres(int flag)
 		cres_orig = d.depth;
 		sres_orig = small ? 1 : mnw.switch_depth;
 	}
+	// the desktop's size as the first call found it, which a switch back would
+	// need; no switch is made here, so nothing reads it yet
 	(void)hres_orig;
 	(void)vres_orig;
 	// The desktop's depth is the one every window gets here; a switch asked
 	// for is noted and nothing is changed.
 	const int target = flag ? mnw.req_depth : cres_orig;
 	const int allowed = flag ? (mnw.switch_depth || small) : sres_orig;
-	(void)target;
+	(void)target;	// what a switch would ask for; none is made
 	(void)allowed;
 }
 

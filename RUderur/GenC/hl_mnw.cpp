@@ -67,7 +67,7 @@ void MACIBM_take_events()
 			last_h = ev.h;
 			last_v = ev.v;
 			last_window = ev.window;
-			MACIBM_load_mxy(last_window, last_h, last_v);
+			(void)MACIBM_load_mxy(last_window, last_h, last_v);	// only the mouse position is wanted, not the window
 		}
 		// A release where no frame has seen the held mouse yet (a slow frame took
 		// the moves of a drag and its end at once) waits a frame: this one shows
@@ -171,20 +171,20 @@ void APL_handlewin(PLAT_event* ev)
 	case PLAT_ev_high_level:
 		break;
 	case PLAT_ev_key_down:
-		if (ev->raw) keys_platform_event(ev->raw);
+		if (ev->raw) (void)keys_platform_event(ev->raw);	// a key or text event: always taken
 		mnw.key_event = 1;
 		mnw.key_held = 1;
 		break;
 	case PLAT_ev_key_up:
-		if (ev->raw) keys_platform_event(ev->raw);
+		if (ev->raw) (void)keys_platform_event(ev->raw);	// a key or text event: always taken
 		mnw.key_held = 0;
 		break;
 	case PLAT_ev_auto_key:
-		if (ev->raw) keys_platform_event(ev->raw);
+		if (ev->raw) (void)keys_platform_event(ev->raw);	// a key or text event: always taken
 		mnw.key_event = 1;
 		break;
 	case PLAT_ev_text:
-		if (ev->raw) keys_platform_event(ev->raw);
+		if (ev->raw) (void)keys_platform_event(ev->raw);	// a key or text event: always taken
 		break;
 	case PLAT_ev_mouse_down:
 		mnw.click_down = 1;

@@ -1,6 +1,10 @@
 #ifndef HL_MATH_H
 #define HL_MATH_H
 // Unit conversions and lookup tables every unit of the framework may use.
+#include <cmath>
+
+// The whole number nearest v, halves away from zero: where a pixel edge falls.
+inline float hl_nearest(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
 
 const float degtorad = 0.017453292519943295f;
 const float radtodeg = 57.29577951308232f;

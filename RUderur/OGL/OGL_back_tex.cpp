@@ -69,6 +69,7 @@ void OGL_make_back_tex()
 				int ref = back_tex_first_ref + 4 * r + c;
 				if (!tman.tex_exists(ref)) {
 					scratch_dx = scratch_dy = side;
+					// a texture that does not load is told by the texture manager (tex_fail_alert)
 					(void)tman.load_texture(tex_fail_alert, ref, 0x192, tex_load_2, "scratch_array-t_tex_back (tile)");
 				}
 				if (main) tman.bind_ref(ref, 0, 0);

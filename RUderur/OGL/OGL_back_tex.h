@@ -6,8 +6,12 @@
 
 enum { back_tex_first_ref = 447, back_tex_tile = 512 };
 
+// Loads the start window's picture and packs it for cutting; on the main
+// thread, as it may raise the missing-file alert.
 void OGL_make_back_tex();
+// Draws the picture's tiles that reach into the window, cutting the missing ones.
 void OGL_plot_back_tex();
+// Reads the window's block back; with save, writes it as the next screenshot_N.png.
 void OGL_screenshot(int save);
 
 // One tile to draw, in screen pixels.

@@ -233,14 +233,17 @@ public:
 	int unused_int;
 	int max_tex_size;
 
-	OGL_extensions();
+	OGL_extensions();	// every entry point null, every capability off
+	// 0 when the GL library is there to take entry points from, else -1.
 	int  init_entry_points();
 	void init_extensions();		// with the main context current
+	// A loader thread's context failed: loads go on the main thread, the user is told once.
 	void threaded_ogl_failed();
 
 	// The whole decision, free of GL: flags, entry points, limits, the log
 	// table. Strings handed to ren point into `in`, which must outlive it.
 	void decide(const OGL_caps_input& in, std::ostream& log, std::vector<OGL_caps_alert>* alerts);
+	// "2.1 Mesa ..." as 210; a version it cannot read as 100.
 	static int version_number(const std::string& version);
 };
 
@@ -255,12 +258,15 @@ struct ren_struct {
 	float       alpha_mult;	// every coloured primitive's alpha is multiplied by it
 };
 
-extern OGL_extensions glExt;
-extern ren_struct     ren;
+extern OGL_extensions glExt;	// what the driver offers, decided at start-up
+extern ren_struct     ren;		// the driver's names and limits, as the log shows them
 
+// The GL entry point of that name, or null.
 void* aglGetProcAddress(const char* name);
+// A texture format's GL name ("GL_RGBA8"), or the number for one it does not know.
 std::string OGL_get_token_name(unsigned long token);
+// Binds the vertex (or index) buffer, skipping a bind of the one already bound.
 void OGL_bind_vbo(const unsigned long& id);
-void OGL_bind_vbo_ind(const unsigned long& id);
+void OGL_bind_vbo_ind(const unsigned long& id);	// (the index buffer)
 
 #endif

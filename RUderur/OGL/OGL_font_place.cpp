@@ -1,5 +1,6 @@
 // Where text goes relative to the y a caller passes, and numbers in either face.
 #include "OGL_fonts.h"
+#include "hl_math.h"
 #include "colr.h"
 #include "OGL_setstate.h"
 #include "oglp.h"
@@ -55,9 +56,6 @@ void OGL_char(int colour, float x, float y, float, float, float, float, int code
 	OGL_font_string(colour, x - mnw.origin_x, y - mnw.origin_y + 1, one, 0, cs, 0, cs == 1 ? 10 : 0);
 }
 
-// halves away from zero
-static float nearest(float v) { return v < 0 ? -floorf(-v + 0.5f) : floorf(v + 0.5f); }
-
 struct number_parts {
 	bool   negative;
 	double v;		// digit source: scaled + 0.5
@@ -95,7 +93,7 @@ std::string OGL_number_text(float value, int digits, int decimals)
 			g /= 10;
 			++e;
 		}
-		int m = (int)nearest(g);
+		int m = (int)hl_nearest(g);
 		t += (char)('0' + m / 100 % 10);
 		t += '.';
 		t += (char)('0' + m / 10 % 10);
@@ -122,7 +120,7 @@ void OGL_number(int colour, float x, float y, float value, int digits, int decim
 	float s1, t1, s2, t2;
 	float c = (float)OGL_strtex(1, colour, &s1, &t1, &s2, &t2);
 	number_parts n = number_split(value, digits, decimals);
-	float x0 = nearest(x + mnw.origin_x) - c, y0 = nearest(y + mnw.origin_y) - 2;
+	float x0 = hl_nearest(x + mnw.origin_x) - c, y0 = hl_nearest(y + mnw.origin_y) - 2;
 	if (!std::isfinite(value)) {
 		for (int i = 1; i <= std::min(std::max(digits, 1), 11); ++i) OGL_char(colour, x0 + i * c, y0, s1, t1, s2, t2, '-', 1);
 		return;

@@ -12,6 +12,8 @@ enum {
 
 extern int num_units;	// texture units enabled now
 
+// Sets fog, the enabled texture units, lighting, alpha and depth (each one of
+// its own enum values above), changing only what differs from the cache.
 void OGL_setstate(int fog, int tex_units, int lit, int alpha, int depth_read, int depth_write);
 
 #endif

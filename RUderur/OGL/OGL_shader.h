@@ -29,20 +29,24 @@ public:
 	           const char** uniform_names);
 	OGL_shader(const std::string& vertex, const std::string& geometry, const std::string& fragment,
 	           const char* prefix, const std::vector<std::string>& uniform_names);
-	~OGL_shader();
-	OGL_shader(const OGL_shader&) = delete;
+	~OGL_shader();	// the program and its stages deleted, out of `shaders`
+	OGL_shader(const OGL_shader&) = delete;	// one owner of the GL objects
 	OGL_shader& operator=(const OGL_shader&) = delete;
 
+	// Compiles and links the files again, the uniform locations read anew;
+	// from_command: asked for by the user, who is told of a failure.
 	void reload(int from_command);
-	static void reload_all_shaders(int from_command);
-	static void do_reload();
-	void bind();
-	static void unbind_shaders();
+	static void reload_all_shaders(int from_command);	// every live program
+	static void do_reload();	// the shader reload command's action
+	void bind();	// uses this program; no GL call when it is current already
+	static void unbind_shaders();	// back to fixed function
+	// The location of the i-th uniform of the list the program was made with.
 	int  get_uniform_loc(int i) const { return uniform_locs.at(i); }
 
 private:
 	void init(const std::string& vertex, const std::string& geometry, const std::string& fragment,
 	          const char* prefix);
+	// Compiles one stage's file into obj; a missing file ends the program with an alert.
 	int  compile_stage(unsigned& obj, unsigned kind, const std::string& path, int alert_line);
 };
 
@@ -59,20 +63,24 @@ public:
 	OGL_shader_conditional(const char* vertex, const char* geometry, const char* fragment,
 	                       const char** uniform_names, const char** flag_names, const int* flag_radices,
 	                       const char* prefix);
-	~OGL_shader_conditional();
-	OGL_shader_conditional(const OGL_shader_conditional&) = delete;
+	~OGL_shader_conditional();	// every variant built
+	OGL_shader_conditional(const OGL_shader_conditional&) = delete;	// owns its variants
 	OGL_shader_conditional& operator=(const OGL_shader_conditional&) = delete;
 
+	// A combination of flag values as a variant's number, the first flag lowest, and back;
+	// flags_from_id returns how many flags it wrote.
 	int  id_from_flags(const int* values) const;
 	int  flags_from_id(int id, int* values) const;
 	std::string variant_prefix(int id) const;	// the base prefix and one #define per flag
-	void build(int id);
-	void bind(int id);
+	void build(int id);	// makes the variant anew
+	void bind(int id);	// uses the variant, built first when it is not yet
+	// The i-th uniform's location in a built variant.
 	int  get_uniform_loc(int id, int i) const { return variants.at(id)->get_uniform_loc(i); }
 };
 
 // The texts handed to the compiler for one stage, in order, before the file.
 enum { shader_vertex = 0, shader_geometry = 1, shader_fragment = 2 };
+// The #define lines that tell a shader its platform and whether the driver is limited.
 std::string OGL_shader_platform_prefix(int limited);
 std::vector<std::string> OGL_shader_stage_texts(int stage, int limited, const std::string& prefix);
 

@@ -32,20 +32,26 @@ public:
 	OGL_subregion* first_sub;
 	OGL_subregion* last_sub;
 
-	OGL_chunkybuffer();
-	~OGL_chunkybuffer();
+	OGL_chunkybuffer();	// empty, collecting
+	~OGL_chunkybuffer();	// frees the nodes, the block or the buffer object
 
+	// A new chain to collect into, after the others in the final block.
 	OGL_subregion* new_subregion();
+	// Each subregion's offset and the total size, from what was collected.
 	void calc_offsets();
+	// Packs everything into one buffer object (into memory without them) and
+	// frees the nodes; once only.
 	void finalize_vbo(int static_use);
-	void finalize_mem();
+	void finalize_mem();	// the same into one block of memory
+	// Maps the buffer object to `memory` for writing in place (the video
+	// memory running out is an alert); unmap gives it back.
 	void map();
 	void unmap();
-	int  is_mapped();
+	int  is_mapped();	// 1 while mapped
 
 private:
 	OGL_chunkybuffer(const OGL_chunkybuffer&);	// owns nodes and GL names
-	OGL_chunkybuffer& operator=(const OGL_chunkybuffer&);
+	OGL_chunkybuffer& operator=(const OGL_chunkybuffer&);	// (neither is defined)
 };
 
 extern UTL_stat g_mem_used;	// bytes held by finalised chunky buffers

@@ -40,6 +40,10 @@ enum {
 // buttons centred 17-18 units up: the panel's frame reaches 14 units below it.
 static const float BTN_panel_over_button_row = 49;
 
+// 1 when this frame's mouse lies in the box (edges included), window units.
+int BTN_in_box(float x0, float x1, float y0, float y1);
+// 1 when no menu is open, so the widgets take the mouse.
+int BTN_no_menu();
 void BTN_frame0(int style, float xc, float yc, float height);
 void BTN_frame1(int style, float xc, float yc, float width, int colour);
 void BTN_frame2(int style, float x, float y, float w, float h, std::string title, float alpha);
@@ -52,9 +56,12 @@ void BTN_subwin(float top_reserve, int style, float x, float y, float w, float h
 extern float wx, wy;
 int  BTN_zap_boxes(int lit);
 
+// A button centred at (x, y), `width` wide (0: its label's); lit: pressed.
+// 1 the frame it is clicked (mode 1 or 2: the pressed look shown at once).
 int  BTN_action(float x, float y, float width, int lit, int mode, std::string label, std::string hint);
+// A check box (or radio button) on *value, which a click flips; 1 that frame.
 int  BTN_bool(float x, float y, int* value, std::string label, int radio_look);
-int  BTN_xbol(float x, float y, bool* value, std::string label);
+int  BTN_xbol(float x, float y, bool* value, std::string label);	// the same on a bool
 // Check boxes on a char and on an unsigned byte (stored back as 0 or 1).
 int  BTN_xchr(float x, float y, char* value, std::string label);
 int  BTN_xbyt(float x, float y, unsigned char* value, std::string label);
@@ -75,6 +82,8 @@ int  BTN_vert_slider(int slot, float x, float y_bottom, float y_top, int min, in
 int  BTN_horz_slider(float x, float y, float width, int colour, float lo, float hi, float* value,
                      int interactive, std::string label, std::string caption);
 
+// A one-line text field on *text of at most max_length bytes; auto_focus:
+// it takes the keys when nothing else has. 1 the frame the text changed.
 int  BTN_enterstring(float x, float y, std::string* text, int max_length, std::string label, float width, int auto_focus);
 // A window change: the next field to get the focus is set up afresh (its text
 // selected when the focus came without a click).

@@ -19,6 +19,7 @@ static void reset_gl_state()
 {
 	glEnd();
 	glEndList();
+	// the half-built list leaves error flags: cleared, their codes say nothing of use
 	for (int i = 0; i < 30; ++i) (void)glGetError();
 	OGL_nrml_colors();
 	if (glExt.glsl_avail && glExt.glUseProgramObjectARB) glExt.glUseProgramObjectARB(0);

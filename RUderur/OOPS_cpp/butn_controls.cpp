@@ -8,8 +8,8 @@
 #include "UTL_clock.h"
 #include <cmath>
 
-static int no_menu() { return mnw.open_menu == -1; }
-static int in_box(float x0, float x1, float y0, float y1)
+int BTN_no_menu() { return mnw.open_menu == -1; }
+int BTN_in_box(float x0, float x1, float y0, float y1)
 {
 	return mnw.mouse_x >= x0 && mnw.mouse_x <= x1 && mnw.mouse_y >= y0 && mnw.mouse_y <= y1;
 }
@@ -28,7 +28,7 @@ int BTN_action(float x, float y, float width, int lit, int mode, std::string lab
 	}
 	BTN_layout_owner beside(box, layout_beside);
 	if (hint != "-") OGL_string(colr_value, x + width / 2 + 10, y + 7, hint, 500, 0, 0);
-	if (!(no_menu() && mnw.click_down && in_box(x - width / 2, x + width / 2, y - 10, y + 10))) return 0;
+	if (!(BTN_no_menu() && mnw.click_down && BTN_in_box(x - width / 2, x + width / 2, y - 10, y + 10))) return 0;
 	if (!lit && mode != 0) {
 		// the pressed look is on screen before the caller acts on the click
 		BTN_frame1(btn_style_button_lit, x, y, width, colr_white);
@@ -50,7 +50,7 @@ int BTN_bool(float x, float y, int* value, std::string label, int radio_look)
 		BTN_util_draw_label(x - 12, y, 0, text, 0);
 		BTN_util_draw_label(x + 12, y, 2, hint, 0);
 	}
-	if (no_menu() && in_box(x - 8, x + 8, y - 4, y + 12)) {
+	if (BTN_no_menu() && BTN_in_box(x - 8, x + 8, y - 4, y + 12)) {
 		stls.mouse_help = help;
 		if (mnw.click_down) {
 			*value = *value ? 0 : 1;
@@ -103,9 +103,9 @@ int BTN_flt_range(float x, float y, float* value, int digits, int decimals, floa
 	if (digits > 10) digits = 10;
 	int id = (int)y + (int)x * 8192, changed = 0, take = 0;
 	float w = 10.0f * digits;
-	if (in_box(x, x + w, y - 2, y + 8)) {
+	if (BTN_in_box(x, x + w, y - 2, y + 8)) {
 		stls.mouse_help = help;
-		if (no_menu() && mnw.click_down) {
+		if (BTN_no_menu() && mnw.click_down) {
 			take = 1;
 			num_hot = (int)((mnw.mouse_x - 2 - x) / 10);
 		}
@@ -120,7 +120,7 @@ int BTN_flt_range(float x, float y, float* value, int digits, int decimals, floa
 		num_queue.ids[i] = 0;
 	}
 	if (!left) num_queue.count = 0;
-	if (no_menu() && !in_box(x, x + w, y - 2, y + 8) && in_box(x, x + w, y - 18, y + 24)) {
+	if (BTN_no_menu() && !BTN_in_box(x, x + w, y - 2, y + 8) && BTN_in_box(x, x + w, y - 18, y + 24)) {
 		int up = mnw.mouse_y > y + 3;
 		mnw.cursor_kind = up ? 20 : 21;
 		if (mnw.click_down) {
@@ -226,11 +226,11 @@ int BTN_vert_slider(int slot, float x, float y_bottom, float y_top, int min, int
 	float thumb = hi + (lo - hi) * (float)(*value - min) / (float)(max - min);
 	thumb = std::max(std::min(thumb, hi), lo);
 	if (!mnw.mouse_held) slider_grab[slot] = 0;
-	else if (in_box(x - 11, x + 11, thumb - 11, thumb + 11)) slider_grab[slot] = 1;
+	else if (BTN_in_box(x - 11, x + 11, thumb - 11, thumb + 11)) slider_grab[slot] = 1;
 	if (slider_grab[slot]) {
 		float v = min + (max - min) * (mnw.mouse_y - (y_top - 11)) / ((y_bottom + 11) - (y_top - 11));
 		*value = (int)std::max((float)min, std::min((float)max, v));
-	} else if ((mnw.click_down || (mnw.held_quarter && xtim.act_tick5)) && no_menu() && mnw.mouse_x >= x - 11 &&
+	} else if ((mnw.click_down || (mnw.held_quarter && xtim.act_tick5)) && BTN_no_menu() && mnw.mouse_x >= x - 11 &&
 	           mnw.mouse_x <= x + 11) {
 		// a held button repeats the step every 0.2 s once held a quarter second
 		if (mnw.mouse_y >= y_top && mnw.mouse_y <= y_top + 20) *value -= 1;
@@ -256,7 +256,7 @@ int BTN_horz_slider(float x, float y, float width, int colour, float lo, float h
 	BTN_frame1(btn_style_slider_track, x + width / 2, y, width, colr_white);
 	BTN_util_draw_label(x - 8, y, 0, text, 0);
 	BTN_util_draw_label(x + width + 8, y, 2, hint, 0);
-	if (in_box(x, x + width, y - 7, y + 7)) stls.mouse_help = help;
+	if (BTN_in_box(x, x + width, y - 7, y + 7)) stls.mouse_help = help;
 	if (!caption.empty()) OGL_string(colr_label, x + width / 2, y + 10, caption, 9999, 0, 1);
 	if (colour != 12) {
 		float len = width * (*value - lo) / (hi - lo);
@@ -269,7 +269,7 @@ int BTN_horz_slider(float x, float y, float width, int colour, float lo, float h
 	if (!interactive) return 0;
 	float l = std::min(lo, hi), h = std::max(lo, hi);
 	if (!mnw.mouse_held) grab = 0;
-	else if (in_box(x - 20, x + width + 20, y - 20, y + 20)) {
+	else if (BTN_in_box(x - 20, x + width + 20, y - 20, y + 20)) {
 		*value = std::max(l, std::min(h, l + (h - l) * (mnw.mouse_x - x) / width));
 		grab = 1;
 	}

@@ -28,11 +28,6 @@ static void check_args(int window_id, int kind, const char* bad_window, const ch
 	if (kind < 0 || kind > BTN_io_last_kind) __MACIBM_alert(0, bad_kind, "", "", "", t_exit, "butn", __LINE__);
 }
 
-static int in_box(float x0, float x1, float y0, float y1)
-{
-	return mnw.mouse_x >= x0 && mnw.mouse_x <= x1 && mnw.mouse_y >= y0 && mnw.mouse_y <= y1;
-}
-
 // --- the preview panel of the Open window ---
 
 static std::string old_path, comment;
@@ -197,7 +192,7 @@ int BTN_select_path_stl(float x, float y, int window_id, int kind, std::string* 
 		picked_path = *path;
 		picked_text = stl_global;
 	}
-	if (in_box(x - 28, x - 6, y - 8, y + 12)) {
+	if (BTN_in_box(x - 28, x - 6, y - 8, y + 12)) {
 		stls.mouse_help = help;
 		if (mnw.click_down && mnw.open_menu == -1) {
 			BTN_opensave(window_id, kind, path);

@@ -19,6 +19,8 @@ int  BTN_opensave(int window_id, int kind, std::string* path);
 // Its background panels and, in the Open window, the preview of the selected file.
 void stand_io_dialog(int window_id, int kind, std::string path);
 
+// A file (or folder) chooser on a char buffer: the field and its Open window;
+// 1 the frame a choice was made.
 int BTN_select_file_chr(float x, float y, int window_id, int kind, char* name, std::string* dir_path, int max_len,
                         std::string label, float width);
 int BTN_select_path_chr(float x, float y, int window_id, int kind, char* path, int path_len, std::string label,

@@ -30,24 +30,31 @@ struct focus_queue_t {
 	int count;
 };
 
-extern std::vector<focus_info_t> focus_ring;
-extern int focus_id;
-extern int wind_focus;
+extern std::vector<focus_info_t> focus_ring;	// this frame's widgets that take keys, in drawing order
+extern int focus_id;	// the widget with the keyboard, 0 none
+extern int wind_focus;	// 1 once a window took the keys this frame
 
-void BTN_begin_focus_ring();
+void BTN_begin_focus_ring();	// the frame's start: an empty ring
+// A widget drawn this frame that takes keys into its queue (`accept`: the key
+// classes it wants); take: it takes the focus now. 1 when it has the focus.
 int  BTN_register_focus(int id, int* chars, int* vkeys, int* flags, int* ids, int* count,
                         int capacity, int accept, int take);
-int  BTN_register_queue(int id, focus_queue_t* q, int accept, int take);
+int  BTN_register_queue(int id, focus_queue_t* q, int accept, int take);	// the same with a focus_queue_t
+// Queues a key for the focused widget (Tab moves the focus, when the widget
+// does not take Tabs itself); 1 when it was taken. A full queue drops the key.
 int  BTN_dispatch_to_focus(int character, int vkey, int flags);
-int  BTN_key_class(int character, int vkey);
-void BTN_focus_any();
-void BTN_unfocus_any();
-void BTN_window_has_focus();
-int  BTN_no_focus_yet();
+int  BTN_key_class(int character, int vkey);	// the key's class of the accept mask
+void BTN_focus_any();	// the focus to the first widget of the ring
+void BTN_unfocus_any();	// no widget has the focus (a click elsewhere)
+void BTN_window_has_focus();	// a window takes the keys this frame
+int  BTN_no_focus_yet();	// 1 while neither a window nor a widget has taken the keys
 
+// The list widgets' item readers over a std::vector<int> or <std::string>
+// passed as ref: the item at index, 0 or empty past the end.
 int         BTN_type_from_vector(int index, void* ref);
 std::string BTN_name_from_vector(int index, void* ref);
 
+// The system clipboard's text: whether it holds some, putting it there, taking it (0 without).
 int  BTN_is_text_on_clipboard();
 void BTN_text_to_clipboard(const std::string& text);
 int  BTN_text_from_clipboard(std::string& out);

@@ -1,4 +1,5 @@
 #include "butn.h"
+#include "hl_math.h"
 #include "butn_layout.h"
 #include "colr.h"
 #include "OGL_fonts.h"
@@ -10,8 +11,6 @@
 #include <cmath>
 
 float wx, wy;
-
-static float nearest(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
 
 // One quad of a texture, screen box (x0,y0)-(x1,y1), source pixels (u0,v0)-(u1,v1).
 // Wound clockwise on screen like every 2-D primitive: the context culls the
@@ -48,8 +47,8 @@ void BTN_frame1(int style, float xc, float yc, float width, int colour)
 		return;
 	}
 	const frame1_style& s = kFrame1[style];
-	xc = nearest(xc);
-	width = nearest(width * 0.5f) * 2 + s.extra;
+	xc = hl_nearest(xc);
+	width = hl_nearest(width * 0.5f) * 2 + s.extra;
 	if (style <= btn_style_title_bar) yc -= 3;
 	float su = s.tex == tman_ref_elements ? 1024.0f : 512.0f, sv = s.tex == tman_ref_elements ? 128.0f : 512.0f;
 	float l = xc - width / 2, b = yc - s.J / 2.0f, t = b + s.J;
@@ -75,7 +74,7 @@ void BTN_frame0(int style, float xc, float yc, float height)
 	}
 	if (xc != std::floor(xc)) __MACIBM_alert(0, "BTN_frame0 non-int x_center!", "", "", "", t_exit, "butn", __LINE__);
 	if (yc != std::floor(yc)) __MACIBM_alert(0, "BTN_frame0 non-int y_center!", "", "", "", t_exit, "butn", __LINE__);
-	float H = 2 * nearest(height / 2) + 8, b = yc - H / 2, l = xc - 10, r = xc + 10;
+	float H = 2 * hl_nearest(height / 2) + 8, b = yc - H / 2, l = xc - 10, r = xc + 10;
 	quad(tman_ref_interface, colr_white, 1, l, b, r, b + 10, 102, 248, 122, 258, 512, 512);
 	int tiles = (int)((H - 20) / 20) + 1;
 	for (int i = 0; i < tiles; ++i) {

@@ -40,8 +40,8 @@ struct BTN_layout_item {
 
 extern int BTN_layout_on;	// recording is on; off in the program
 
-void BTN_layout_clear();
-const std::vector<BTN_layout_item>& BTN_layout_items();
+void BTN_layout_clear();	// a new frame's record
+const std::vector<BTN_layout_item>& BTN_layout_items();	// what this frame recorded so far
 
 // Notes a control's box; returns its index for the texts it draws, or -1 when
 // recording is off.

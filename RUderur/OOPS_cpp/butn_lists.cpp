@@ -1,6 +1,7 @@
 // The pop-up choice list (on the framework's pop-up menu slot), the scrolling list
 // with type-ahead, and the tab row.
 #include "butn.h"
+#include "hl_math.h"
 #include "colr.h"
 #include "tman.h"
 #include "butn_files.h"
@@ -14,13 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-static int no_menu() { return mnw.open_menu == -1; }
-static int in_box(float x0, float x1, float y0, float y1)
-{
-	return mnw.mouse_x >= x0 && mnw.mouse_x <= x1 && mnw.mouse_y >= y0 && mnw.mouse_y <= y1;
-}
-static float nearest(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
 
 // The row the open pop-up keeps level with its field; moves only to keep the rows on
 // screen, so opening the list never changes the caller's choice.
@@ -54,8 +48,8 @@ int BTN_textlist(float x, float y, int* index, std::string label, std::string it
 
 	const int code = (int)(y * 1024 + x);
 	int opened = 0;
-	if (no_menu() && mnw.click_down && active_popup_code != code &&
-	    in_box(x + 10 - h / 2 - 15, x + 10 + h / 2 + 15, y - 2, y + 8)) {
+	if (BTN_no_menu() && mnw.click_down && active_popup_code != code &&
+	    BTN_in_box(x + 10 - h / 2 - 15, x + 10 + h / 2 + 15, y - 2, y + 8)) {
 		active_popup_code = code;
 		popup_anchor = *index;
 		opened = 1;
@@ -91,7 +85,7 @@ int BTN_textlist(float x, float y, int* index, std::string label, std::string it
 	} else {
 		BTN_layout_owner value(box, layout_inside);
 		OGL_string(colr_value, x, y, list[*index], 9999, 0, 1);
-		if (in_box(x + 10 - h / 2 - 15, x + 10 + h / 2 + 15, y - 2, y + 8)) stls.mouse_help = help;
+		if (BTN_in_box(x + 10 - h / 2 - 15, x + 10 + h / 2 + 15, y - 2, y + 8)) stls.mouse_help = help;
 	}
 	return chosen;
 }
@@ -106,15 +100,15 @@ int BTN_list_and_search(int slider_slot, float x, float y, float width, float he
                         std::string (*name)(int, void*), void* name_ref, std::string (*second)(int, void*),
                         void* second_ref, int (*icon)(int, void*), void* icon_ref)
 {
-	x = nearest(x);
-	y = nearest(y);
+	x = hl_nearest(x);
+	y = hl_nearest(y);
 	if (width <= 0) width = 290;
 	if (height <= 0) height = io_dy;
 	const float bottom = y - height / 2, top = y + height / 2;
 	const int rows = (int)(height / 20) - 1;
 	const int id = (int)x * 8192 + (int)y;
-	const int in_list = in_box(x, x + width, bottom, top);
-	const int clicked = no_menu() && mnw.click_down && in_list;
+	const int in_list = BTN_in_box(x, x + width, bottom, top);
+	const int clicked = BTN_no_menu() && mnw.click_down && in_list;
 	const int focused = BTN_register_queue(id, &list_queue, focus_mask_list, clicked);
 	if (focused && current_list_id != id) type_ahead.clear();
 	if (focused) current_list_id = id;
@@ -158,7 +152,7 @@ int BTN_list_and_search(int slider_slot, float x, float y, float width, float he
 	*centre_row = std::max(first, std::min(last, *centre_row));
 	int result = 0;
 	if (clicked) {
-		*selected = *centre_row - (int)nearest((mnw.mouse_y - y) / 10);
+		*selected = *centre_row - (int)hl_nearest((mnw.mouse_y - y) / 10);
 		result = 1;
 	}
 	*selected = std::max(first, std::min(last, *selected));
@@ -189,7 +183,7 @@ int BTN_tab(int column, int row, int* selected, int this_tab, std::string label)
 {
 	const float cx = column * 88.0f + 53, cy = mnw.wind_h - 38 - row * 32.0f;
 	int hit = 0;
-	if (no_menu() && mnw.click_down && in_box(cx - 50, cx + 40, cy - 13, cy + 13)) {
+	if (BTN_no_menu() && mnw.click_down && BTN_in_box(cx - 50, cx + 40, cy - 13, cy + 13)) {
 		*selected = this_tab;
 		hit = 1;
 	}

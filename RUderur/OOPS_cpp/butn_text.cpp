@@ -139,12 +139,6 @@ static int focused_field_id = 0;
 static int drag_field_id = 0;	// the field a held button went down in
 static focus_queue_t enter_queue;
 
-static int no_menu() { return mnw.open_menu == -1; }
-static int in_box(float x0, float x1, float y0, float y1)
-{
-	return mnw.mouse_x >= x0 && mnw.mouse_x <= x1 && mnw.mouse_y >= y0 && mnw.mouse_y <= y1;
-}
-
 // Cut, copy and paste on the engine's selection.
 static void clip_key(int key)
 {
@@ -214,7 +208,7 @@ int BTN_enterstring(float x, float y, std::string* text, int max_length, std::st
 	std::string t, hint;
 	BTN_expand_label(label, &t, &hint, nullptr);
 	const int id = (int)x * 8192 + (int)y;
-	const int clicked = no_menu() && mnw.click_down && in_box(x, x + width, y, y + 8);
+	const int clicked = BTN_no_menu() && mnw.click_down && BTN_in_box(x, x + width, y, y + 8);
 	const int take = clicked || (auto_focus && BTN_no_focus_yet());
 	const int focused = BTN_register_queue(id, &enter_queue, focus_mask_text, take);
 	if (!ogle) ogle = OGLE_Create(&_OGLE_cbs, nullptr);
@@ -295,7 +289,7 @@ void BTN_chars(float x, float y, char* buffer, int length, std::string label)
 	BTN_expand_label(label, &t, &hint, &help);
 	const int id = (int)x * 8192 + (int)y;
 	const float w = 10.0f * length;
-	const int clicked = no_menu() && mnw.click_down && in_box(x, x + w, y - 2, y + 8);
+	const int clicked = BTN_no_menu() && mnw.click_down && BTN_in_box(x, x + w, y - 2, y + 8);
 	if (clicked) chars_hot = (int)((mnw.mouse_x - x) / 10);
 	const int focused = BTN_register_queue(id, &chars_queue, focus_mask_list, clicked);
 	if (focused) chars_hot = std::max(0, std::min(chars_hot, length - 1));
@@ -331,9 +325,9 @@ void BTN_chars(float x, float y, char* buffer, int length, std::string label)
 	if (focused) OGL_fillrect(colr_cursor, 1, x + 2 + 10 * chars_hot, y - 2, 9, 11);
 	for (int k = 0; k < length; ++k) OGL_string(colr_value, x + 10 * k + 2, y, std::string(1, buffer[k]), 9999, 0, 0);
 
-	if (!no_menu() || !in_box(x, x + w, y - 18, y + 24)) return;
+	if (!BTN_no_menu() || !BTN_in_box(x, x + w, y - 18, y + 24)) return;
 	int cell = std::min(length - 1, (int)((mnw.mouse_x - x) / 10));
-	if (in_box(x, x + w, y - 2, y + 8)) {
+	if (BTN_in_box(x, x + w, y - 2, y + 8)) {
 		stls.mouse_help = help;
 		return;
 	}

@@ -6,10 +6,10 @@
 #include "textedit.h"
 #include <string>
 
-extern int          OGLE_x, OGLE_y, OGLE_entry_dx;
-extern float        OGLE_dx, OGLE_dy;
-extern std::string* OGLE_input;
-extern int          OGLE_edit;
-extern const OGLE_Callbacks _OGLE_cbs;
+extern int          OGLE_x, OGLE_y, OGLE_entry_dx;	// the focused field's corner and width
+extern float        OGLE_dx, OGLE_dy;	// the engine's scroll within it
+extern std::string* OGLE_input;	// the string being edited
+extern int          OGLE_edit;	// 1 when this frame's call changed it
+extern const OGLE_Callbacks _OGLE_cbs;	// the engine's measuring and drawing calls
 
 #endif

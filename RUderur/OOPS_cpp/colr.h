@@ -48,9 +48,11 @@ public:
 	float  spec_low, spec_high, spec_range;
 	float  spectrum[colr_spectrum_n][3];
 
-	colr_class();
-	void assign(int id, float r, float g, float b);
+	colr_class();	// the preset colours, no gamma change, full interface light
+	void assign(int id, float r, float g, float b);	// a colour slot
+	// The interface light no lower than 0.75 in each channel, so text stays readable.
 	void set_lites_for_interface();
+	// Fills the scale's colours: kind 0..3, one of the four scales; others leave it.
 	void spectrum_init(int kind);
 	// Draws the scale and its end values; it belongs to the shell (colr_scale.cpp).
 	void spectrum_plotscale(float x, float y, float low, float high, int decimals);
@@ -63,7 +65,7 @@ public:
 	void lit_rgb(int id, float* out3) const;
 };
 
-extern colr_class colr;
+extern colr_class colr;	// the one colour table
 
 // Fills the sine and cosine tables of whole degrees (start-up).
 void colr_fill_trig_tables();

@@ -104,11 +104,15 @@ public:
 	std::string       chunk_line;
 	int64_t           chunk_framing = 0;	// bytes of framing read, bounded against the body
 
+	// Builds the request (through the proxy when UseProxy says so) and starts
+	// the server's name lookup; header texts with control characters fail it.
 	down_class(const char* server, unsigned short port, const char* path, bool post,
 	           const std::map<std::string, std::string>& headers, const char* body,
 	           int body_length, const char* local_file);
-	~down_class();
+	~down_class();	// a body not landed is removed; the socket closed
 
+	// One step, never blocking: connects once the name is found, sends what
+	// the socket takes, reads what came.
 	void DoProcessing();
 	int  get_state();		// the transfer state number of the error log
 	int  finish_file();		// closes and moves the body into place; 0 or an error code
@@ -125,11 +129,13 @@ public:
 private:
 	std::string    server_name;		// as asked, for the failed lookup's note
 	unsigned short connect_port = 0;
+	// one owner of the socket and the file
 	down_class(const down_class&) = delete;
 	down_class& operator=(const down_class&) = delete;
 	void connect_when_found();		// makes the socket once the lookup has answered
+	// Stores body bytes; past the declared length (or the limit) fails the transfer.
 	void take_body(const char* data, size_t n);
-	void close_file();
+	void close_file();	// drops the unfinished body file
 };
 
 // What a slot's running transfer has done so far, for a progress bar or a
@@ -150,8 +156,8 @@ public:
 	std::string proxy_port_text;	// as the user typed it
 	int         proxy_port;			// 0: no proxy
 
-	http_class();
-	~http_class();
+	http_class();	// no proxy, every slot free
+	~http_class();	// ends every running transfer
 
 	// http_running (call again), http_complete (the whole body is in
 	// `local`, or held: take_body), http_failed (failure says why). A body
@@ -217,9 +223,11 @@ private:
 	void log_repeats(int slot);
 };
 
-extern http_class http;
+extern http_class http;	// the one HTTP client
 extern std::vector<std::string> gProxyExclude;	// servers ending in one of these go direct
 
+// Whether a request to server goes through the proxy (one is set, and the
+// server is not excluded), and the host and port to connect to for it.
 bool           UseProxy(const char* server, unsigned short port);
 const char*    ProxyHost(const char* server, unsigned short port);
 unsigned short ProxyPort(const char* server, unsigned short port);

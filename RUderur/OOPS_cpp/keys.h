@@ -53,15 +53,17 @@ public:
 	std::vector<int> free_codes;
 	int max_code;
 
-	keys_class();
+	keys_class();	// no bindings; the key codes no key name uses, for keys of other layouts
+	// A key of the platform: to the focused widget, else to its binding's command.
 	void handle_key_raw(const keys_raw_event* ev);
-	void handle_key(int vkey, int flags);
+	void handle_key(int vkey, int flags);	// a key (with flags) to its binding
+	// Presses the command bound to the key and modifiers on a key-down; a key-up lets it go.
 	void execute_key_cmnd(int vkey, int flags);
-	void run_repeat_keys();
-	int  key_bound_to(int vkey, int flags);
-	std::string get_key_for_cmnd(int command);
-	void keys_io(int io);
-	void keys_wind(int flag);
+	void run_repeat_keys();	// each frame: the commands of held keys again
+	int  key_bound_to(int vkey, int flags);	// the command bound to the key, 0 none
+	std::string get_key_for_cmnd(int command);	// its key as a menu shows it ("ctrl-q"), or empty
+	void keys_io(int io);	// 0: the default bindings; nothing is saved
+	void keys_wind(int flag);	// the binding editor's window contents
 	// the binding editor's changes: a new binding of no key, and a key given to
 	// one binding (taken from any other binding that had it)
 	int  add_binding();
@@ -73,9 +75,14 @@ public:
 	// code point; when it does not convert, ch itself below 128, else 0.
 	static int script_to_utf32(int ch);
 
+	// The virtual key of a platform key code and the characters it types, a
+	// free code for a key no table knows.
 	static int vkey_for_code(int key_code, unsigned int unshifted, unsigned int shifted,
 	                         const std::vector<int>& free_codes, int max_code);
+	// The key and modifiers that type the character; 0 when none does.
 	static int ascii_to_vkey(int ch, int& vkey, int& flags);
+	// Keys and modifier flags by their names and back: "ZENK_VK_F1"-style codes
+	// for files, readable names ("F1", "ctrl") for the user.
 	static int str_to_vkey(const std::string& s);
 	static int str_to_flag(const std::string& s);
 	static std::string vkey_to_str(int vkey);
@@ -84,7 +91,7 @@ public:
 	static std::string flag_to_code(int flags);
 };
 
-extern keys_class keys;
+extern keys_class keys;	// the one keyboard
 
 // Return, Escape and Delete pressed this frame; the frame loop clears them.
 extern int return_hit, escape_hit, delete_hit;

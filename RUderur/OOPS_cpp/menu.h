@@ -19,20 +19,26 @@ struct menu_struct {
 	std::vector<item_struct> items;
 };
 
-extern std::vector<menu_struct> menu;
+extern std::vector<menu_struct> menu;	// every menu by index; menu_popup_slot is the pop-up
+// The pop-up's chosen row, the code that opened it and the one it answers now.
 extern int popup_menu_select, select_popup_code, active_popup_code;
 
-void MACIBM_clear_menus(int mode);
-void MACIBM_clear_menu(int index);
-void MACIBM_clear_items(int index);
+void MACIBM_clear_menus(int mode);	// mode 1: every menu emptied; other modes leave them
+void MACIBM_clear_menu(int index);	// its title, place and items
+void MACIBM_clear_items(int index);	// its items only
+// A menu at index: on the bar (parent_code -1) or under its parent's item;
+// an index past the pop-up slot is a fatal alert.
 void MACIBM_create_menu(int index, int parent_code, std::string title);
+// Puts an item (its command id and text) at row `item` of the menu.
 void MACIBM_append_menu(int index, int item, int id, std::string text);
-void MACIBM_remove_menu_item(int index, int item);
+void MACIBM_remove_menu_item(int index, int item);	// a row that is not there is left alone
+// The menus of the interface language from folder/menus/<language>/file; a
+// missing file is a fatal alert.
 void MACIBM_read_menus(std::string folder, std::string file);
-void MACIBM_read_menus_text(const char* b, const char* e);
-void get_check_cmnd(int, int, int*, std::string*);
-int  accept_item(int);
-void standard_gui();
+void MACIBM_read_menus_text(const char* b, const char* e);	// the same from text in memory
+void get_check_cmnd(int, int, int*, std::string*);	// no item carries a check mark here
+int  accept_item(int);	// every item may be chosen: 1
+void standard_gui();	// draws the open menu or pop-up
 
 // Hit tests, in window coordinates; a rectangle holds its lower and left
 // edges but not its upper and right ones, so stacked items never share a

@@ -10,10 +10,10 @@ enum { pref_file_res = 10, pref_file_installer = 11, pref_file_calib = 12, pref_
 class pref_class {
 public:
 	void IO_set(int file, int io);	// io 0 reads, 1 writes
-	int  IO_sta(int, int, std::string) { return 0; }
+	int  IO_sta(int, int, std::string) { return 0; }	// kept for callers: nothing is stored this way
 };
 
-extern pref_class pref;
+extern pref_class pref;	// the one preference service
 
 // Reads or writes the key-value lines of one preference file.
 class scan_class {
@@ -23,8 +23,13 @@ public:
 	std::string        path;	// the file, full
 	std::ostringstream out;		// written: the lines, saved whole when done
 
+	// Reads the file's key-value lines (a file that is missing or of another
+	// version reads as empty), or opens it to write.
 	scan_class(const std::string& path, int mode);
-	~scan_class();
+	~scan_class();	// after writing: closes the file, a short write told in the log
+	// Reading: the "--pref:key" option, else the file's value; false (value
+	// untouched) when neither has it. Writing: the line "key value" (an
+	// empty string is left out); false.
 	bool int_io(int* value, const std::string& key);
 	bool str_io(std::string* value, const std::string& key);
 };

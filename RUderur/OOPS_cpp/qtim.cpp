@@ -166,6 +166,7 @@ void qtim_class::mov_toggle(int new_state)
 		if (new_state == 0) return;	// nothing to stop, and a movie nobody records is never finished
 		state = new_state;
 		scratch_dx = scratch_dy = kGrabMax;
+		// a texture that does not load is told by the texture manager (tex_fail_alert)
 		(void)tman.load_texture(tex_fail_alert, kMovieTex, tman_scratch_rgb, tex_load_2, "scratch_array-t_QT_movie");
 		mov_startrecord();
 	} else if (frames_recorded > 2) {

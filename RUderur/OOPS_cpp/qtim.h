@@ -15,21 +15,25 @@ public:
 	float frame_rate;	// frames per second, 10..99
 	int   frames_recorded;
 
-	qtim_class();
-	~qtim_class();
+	qtim_class();	// starts the movie service (quicktime_ready tells whether it came up)
+	~qtim_class();	// ends the service, frees the frame buffers
 
 	int  mov_per_frame();	// 1 when the recorder swapped the buffers itself
+	// 1 starts a recording (from idle only), 2 asks the running one to stop; 0 stops it now.
 	void mov_toggle(int new_state);
-	void mov_startrecord();
+	void mov_startrecord();	// starts the compressor thread once and a new movie file
+	// Hands the window's frame to the compressor when one is due; 1 when it did.
 	int  mov_add_frame();
+	// Waits for the compressor's frames and finishes the movie file; without one, an alert.
 	void mov_stoprecord();
-	void stop_thread();
+	void stop_thread();	// finishes a movie still open and ends the compressor (shut-down)
+	// A movie-service failure: the lines and its code, as a fatal alert.
 	void mov_alert(std::string line1, std::string line2, const char* line3, int code);
-	void draw_record_lgt();
-	void qtim_wind();
+	void draw_record_lgt();	// the "recording" note in the window's corner
+	void qtim_wind();	// the settings window's contents; a recording stops while it is open
 };
 
-extern qtim_class qtim;
+extern qtim_class qtim;	// the one recorder
 
 // The decisions of a captured frame, free of GL.
 // Whether a frame is due `passed` seconds after the last one, and how long it lasts:

@@ -10,20 +10,24 @@ struct OGLE_Rec;
 
 struct OGLE_Callbacks {
 	void        (*GetVisibleBounds)(OGLE_Rec*, float bounds[4]);	// left, bottom, right, top
-	void        (*GetLogicalBounds)(OGLE_Rec*, float bounds[4]);
-	void        (*SetLogicalHeight)(OGLE_Rec*, float height);
-	void        (*ScrollTo)(OGLE_Rec*, float offset[2]);
-	void        (*GetText)(OGLE_Rec*, const char** begin, const char** end);
+	void        (*GetLogicalBounds)(OGLE_Rec*, float bounds[4]);	// the whole text's box
+	void        (*SetLogicalHeight)(OGLE_Rec*, float height);	// the laid-out text's height
+	void        (*ScrollTo)(OGLE_Rec*, float offset[2]);	// shows the text from that offset
+	void        (*GetText)(OGLE_Rec*, const char** begin, const char** end);	// the host's text
+	// Replaces bytes [start, end) of the host's text with [nbegin, nend) (null: nothing).
 	void        (*ReplaceText)(OGLE_Rec*, int start, int end, const char* nbegin, const char* nend);
-	float       (*GetLineHeight)(OGLE_Rec*);
-	float       (*MeasureString)(OGLE_Rec*, const char* begin, const char* end);
+	float       (*GetLineHeight)(OGLE_Rec*);	// the distance between lines
+	float       (*MeasureString)(OGLE_Rec*, const char* begin, const char* end);	// its width
+	// How many bytes of whole characters from the front (from the back) fit in `width`.
 	int         (*FitStringFwd)(OGLE_Rec*, const char* begin, const char* end, float width);
 	int         (*FitStringRev)(OGLE_Rec*, const char* begin, const char* end, float width);
+	// Draws a line's text with its baseline origin at (x, y).
 	void        (*DrawString)(OGLE_Rec*, const char* begin, const char* end, float x, float y);
-	void        (*DrawSelection)(OGLE_Rec*, float box[4]);
+	void        (*DrawSelection)(OGLE_Rec*, float box[4]);	// shades a selected box
+	// The end of the word at begin, where a line may wrap; null: the next character.
 	const char* (*WordBreak)(OGLE_Rec*, const char* begin, const char* end);
-	const char* (*MBCS_Next)(OGLE_Rec*, const char* p);
-	int         (*MBCS_NextPos)(OGLE_Rec*, int pos);
+	const char* (*MBCS_Next)(OGLE_Rec*, const char* p);	// the next character's start
+	int         (*MBCS_NextPos)(OGLE_Rec*, int pos);	// the offsets of the characters after and before pos
 	int         (*MBCS_PrevPos)(OGLE_Rec*, int pos);
 };
 
@@ -36,19 +40,24 @@ struct OGLE_Rec {
 	float            goal_x;	// -1: no goal column
 };
 
+// An engine over the host's callbacks (copied) and its ref; Destroy frees it.
 OGLE_Rec* OGLE_Create(const OGLE_Callbacks* cbs, void* ref);
 void      OGLE_Destroy(OGLE_Rec* r);
-void*     OGLE_GetRef(OGLE_Rec* r);
+void*     OGLE_GetRef(OGLE_Rec* r);	// the host's ref
+// The selection as byte offsets, start <= end; setting it keeps it inside the text.
 void      OGLE_GetSelection(OGLE_Rec* r, int* start, int* end);
 void      OGLE_SetSelection(OGLE_Rec* r, int start, int end);
-void      OGLE_Repaginate(OGLE_Rec* r);
+void      OGLE_Repaginate(OGLE_Rec* r);	// lays the lines out again after the host changed the text
+// Replaces the bytes through the host and lays the lines out again.
 void      OGLE_ReplaceText(OGLE_Rec* r, int start, int end, const char* nbegin, const char* nend);
+// A key: 8 deletes back, 28-31 move left, right, up, down (shift extends), others are typed.
 void      OGLE_Key(OGLE_Rec* r, char key, int shift);
-void      OGLE_Key_MBCS(OGLE_Rec* r, int count, const char* bytes, int shift);
+void      OGLE_Key_MBCS(OGLE_Rec* r, int count, const char* bytes, int shift);	// a character of several bytes
+// A click puts the caret at (x, y) (extend: the selection reaches there); a drag extends it.
 void      OGLE_Click(OGLE_Rec* r, float x, float y, int extend);
 void      OGLE_Drag(OGLE_Rec* r, float x, float y);
-void      OGLE_Draw(OGLE_Rec* r, int draw_caret);
-void      OGLE_RevealSelection(OGLE_Rec* r);
+void      OGLE_Draw(OGLE_Rec* r, int draw_caret);	// the visible lines, the selection, the caret
+void      OGLE_RevealSelection(OGLE_Rec* r);	// scrolls so the caret shows
 
 // Internal steps, exposed for the host and its tests.
 int       OGLE_CoordToCharPos(OGLE_Rec* r, float x, float y);
@@ -60,9 +69,9 @@ void      OGLE_RepaginateInternal(OGLE_Rec* r, int line, int pos);
 // The object form: derive, implement the sixteen operations, and the engine calls them.
 class OGLE {
 public:
-	OGLE();
+	OGLE();	// an engine whose callbacks reach this object
 	virtual ~OGLE();
-
+	// The sixteen callbacks above, one virtual function each.
 	virtual void        GetVisibleBounds(float bounds[4]) = 0;
 	virtual void        GetLogicalBounds(float bounds[4]) = 0;
 	virtual void        SetLogicalHeight(float height) = 0;
@@ -80,6 +89,7 @@ public:
 	virtual int         MBCS_NextPos(int pos) = 0;
 	virtual int         MBCS_PrevPos(int pos) = 0;
 
+	// The engine's calls above, on this object's engine.
 	void GetSelection(int* start, int* end) { OGLE_GetSelection(rec, start, end); }
 	void SetSelection(int start, int end)   { OGLE_SetSelection(rec, start, end); }
 	void Draw(int draw_caret)               { OGLE_Draw(rec, draw_caret); }
@@ -111,7 +121,7 @@ public:
 
 private:
 	OGLE_Rec* rec;
-	OGLE(const OGLE&) = delete;
+	OGLE(const OGLE&) = delete;	// one engine per object
 	OGLE& operator=(const OGLE&) = delete;
 };
 

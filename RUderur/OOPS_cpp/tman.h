@@ -47,37 +47,48 @@ public:
 	int                                  instl_muted = 0;
 	pthread_mutex_t                      lock;
 
-	tman_class();
+	tman_class();	// no textures
 	~tman_class();
 
+	// Loads `path` (a file, "RESOURCE:" art, or "scratch_array..." from the
+	// scratch buffer) at manual_ref, or with 0 at a dynamic reference (one
+	// already loaded from the path is shared and counted). The reference; 0
+	// when a manual load failed (fail_mode says who is told). Any thread.
 	int      load_texture(tex_fail_mode fail_mode, int manual_ref, int flags, tex_load_time load_time,
 	                      const std::string& path);
+	// The same at a dynamic reference, as its object; null when it failed.
 	TEX_obj* load_texture_obj(tex_fail_mode fail_mode, int flags, tex_load_time load_time, const std::string& path);
+	// Binds the texture to the unit; an unknown reference is a fatal alert.
 	void     bind_ref(int ref, int unit, int mode);
+	// Gives up one use of a dynamic texture (freed by purge_unused_texes once unused); the uses left.
 	int      release_texture(int ref);
+	// Frees a manual texture at once; a dynamic one is a fatal alert.
 	void     unload_texture(int ref);
-	void     purge_unused_texes();
+	void     purge_unused_texes();	// frees the dynamic textures nobody uses
 	// Frees every texture, manual and dynamic, while the context that holds
 	// them is still current: the shell's last step before it drops the context.
 	void     unload_all();
 	float    scale_rat();
 	int      tot_vram();
 
+	// A reference's texture, or null; what the queries below read (0 or empty when there is none).
 	TEX_obj*    fetch_ref(int ref);
-	TEX_obj*    get_known_obj(int ref) { return fetch_ref(ref); }
-	float       tex_dx_vis(int ref);
+	TEX_obj*    get_known_obj(int ref) { return fetch_ref(ref); }	// the same
+	float       tex_dx_vis(int ref);	// the picture's own width and height
 	float       tex_dy_vis(int ref);
-	float       tex_dx_tot(int ref);
+	float       tex_dx_tot(int ref);	// the texture's, padded
 	float       tex_dy_tot(int ref);
-	int         tex_vram(int ref);
-	int         tex_mode(int ref);
-	int         has_alpha(int ref);
-	int         tex_err(int ref);
-	int         tex_loaded(int ref);
-	int         tex_exists(int ref);
-	std::string get_path(int ref);
-	int         ugly_reverse(TEX_obj* obj);
+	int         tex_vram(int ref);	// bytes it holds on the card
+	int         tex_mode(int ref);	// its pixel format (TEX_RGBA, ...)
+	int         has_alpha(int ref);	// 1 for a format with alpha
+	int         tex_err(int ref);	// 1 when its load ended without a picture
+	int         tex_loaded(int ref);	// 1 once its load ended, well or not
+	int         tex_exists(int ref);	// 1 when the reference holds a texture
+	std::string get_path(int ref);	// what it was loaded from
+	int         ugly_reverse(TEX_obj* obj);	// the reference its path is loaded at, or -1
 
+	// Loads that failed, counted per kind for the frame loop to report once;
+	// muted kinds are not reported.
 	void got_scene_load_fail() { scene_fail.fetch_add(1); }
 	void got_plane_load_fail() { plane_fail.fetch_add(1); }
 	void got_instl_load_fail() { instl_fail.fetch_add(1); }
@@ -92,7 +103,7 @@ public:
 	void mute_instl_load_fail() { instl_muted = 1; }
 };
 
-extern tman_class tman;
+extern tman_class tman;	// the one texture manager
 
 // The shell fills this in at start-up: a slow load on the main thread shows a
 // line of progress through it; left empty, loads show nothing.
@@ -101,6 +112,6 @@ struct tman_hooks_t {
 };
 extern tman_hooks_t tman_hooks;
 
-void TEX_init();
+void TEX_init();	// loads the blank texture every missing one draws as (start-up)
 
 #endif

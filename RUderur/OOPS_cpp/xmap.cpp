@@ -17,9 +17,6 @@
 std::ofstream ouf;
 int mapped_files_open = 0;	// counted atomically: worker threads map files too
 
-static inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-static inline bool is_eol(char c) { return c == '\n' || c == '\r' || c == 0; }
-
 int ouf_open(std::string path, int type, int version, std::string notice)
 {
 	if (type != file_type_bin && type != file_type_txt)
@@ -129,12 +126,12 @@ const char* xmap_class::retry(const std::string& p)
 
 void xmap_class::skip_blanks()
 {
-	while (cursor < end && is_blank(*cursor)) ++cursor;
+	while (cursor < end && xmap_is_blank(*cursor)) ++cursor;
 }
 
 void xmap_class::skip_line_ends_and_blanks()
 {
-	while (cursor < end && (is_eol(*cursor) || is_blank(*cursor))) ++cursor;
+	while (cursor < end && (xmap_is_eol(*cursor) || xmap_is_blank(*cursor))) ++cursor;
 }
 
 int xmap_class::check_file(int type, const int* versions, const char* name, std::string* rest)
@@ -165,7 +162,7 @@ int xmap_class::check_file(int type, const int* versions, const char* name, std:
 		version = TXT_int_scan();
 		skip_blanks();
 		const char* s = cursor;
-		while (cursor < end && !is_eol(*cursor)) ++cursor;
+		while (cursor < end && !xmap_is_eol(*cursor)) ++cursor;
 		if (rest) rest->assign(s, cursor - s);
 		skip_line_ends_and_blanks();
 	}
@@ -178,12 +175,12 @@ int xmap_class::check_file(int type, const int* versions, const char* name, std:
 	const char* at = cursor;
 	size_t n = strlen(name);
 	if ((size_t)(end - cursor) < n || memcmp(cursor, name, n) != 0 ||
-	    (cursor + n < end && !is_blank(cursor[n]) && !is_eol(cursor[n]))) {
+	    (cursor + n < end && !xmap_is_blank(cursor[n]) && !xmap_is_eol(cursor[n]))) {
 		cursor = at;
 		return 0;
 	}
 	cursor += n;
-	while (cursor < end && !is_eol(*cursor)) ++cursor;
+	while (cursor < end && !xmap_is_eol(*cursor)) ++cursor;
 	skip_line_ends_and_blanks();
 	return version;
 }
@@ -195,13 +192,13 @@ int xmap_class::has_text_header()
 	if (end - p >= 3 && (unsigned char)p[0] == 0xEF && (unsigned char)p[1] == 0xBB && (unsigned char)p[2] == 0xBF) p += 3;
 	if (p >= end || (*p != 'A' && *p != 'I')) return 0;
 	// the letter alone on its line (a page's first word may well begin so)
-	for (++p; p < end && is_blank(*p); ++p) {}
-	if (p >= end || !is_eol(*p)) return 0;
-	while (p < end && (is_eol(*p) || is_blank(*p))) ++p;
+	for (++p; p < end && xmap_is_blank(*p); ++p) {}
+	if (p >= end || !xmap_is_eol(*p)) return 0;
+	while (p < end && (xmap_is_eol(*p) || xmap_is_blank(*p))) ++p;
 	// then the version's number, as check_file reads it
 	const char* digits = p;
 	while (p < end && *p >= '0' && *p <= '9') ++p;
-	return p > digits && (p == end || is_blank(*p) || is_eol(*p));
+	return p > digits && (p == end || xmap_is_blank(*p) || xmap_is_eol(*p));
 }
 
 void xmap_class::read_n_rev(void* destination, long length)
@@ -238,7 +235,7 @@ int xmap_class::TXT_str_scan_match(const char* word, int eol_ok)
 	size_t n = strlen(word);
 	if ((size_t)(end - cursor) < n || memcmp(cursor, word, n) != 0) return 0;
 	const char* after = cursor + n;
-	bool ok = after < end ? (is_blank(*after) || (eol_ok && is_eol(*after))) : eol_ok != 0;
+	bool ok = after < end ? (xmap_is_blank(*after) || (eol_ok && xmap_is_eol(*after))) : eol_ok != 0;
 	if (ok) cursor = after;
 	return ok;
 }
@@ -247,7 +244,7 @@ void xmap_class::TXT_str_scan_eoln(std::string* out)
 {
 	skip_blanks();
 	const char* s = cursor;
-	while (cursor < end && !is_eol(*cursor)) ++cursor;
+	while (cursor < end && !xmap_is_eol(*cursor)) ++cursor;
 	if (out) out->assign(s, cursor - s);
 	skip_line_ends_and_blanks();
 }
@@ -256,7 +253,7 @@ void xmap_class::TXT_str_scan_space(std::string* out)
 {
 	skip_blanks();
 	const char* s = cursor;
-	while (cursor < end && !is_blank(*cursor) && !is_eol(*cursor)) ++cursor;
+	while (cursor < end && !xmap_is_blank(*cursor) && !xmap_is_eol(*cursor)) ++cursor;
 	if (out) out->assign(s, cursor - s);
 }
 
@@ -266,10 +263,10 @@ int xmap_class::TXT_int_scan()
 	int sign = 1;
 	if (cursor < end && *cursor == '-') { sign = -1; ++cursor; }
 	if (cursor < end && *cursor == '+') { sign = 1; ++cursor; }
-	if (cursor >= end || is_blank(*cursor)) return 0;
+	if (cursor >= end || xmap_is_blank(*cursor)) return 0;
 	// saturates: a damaged file must not overflow into a plausible number
 	long long v = 0;
-	while (cursor < end && !is_blank(*cursor) && !is_eol(*cursor)) {
+	while (cursor < end && !xmap_is_blank(*cursor) && !xmap_is_eol(*cursor)) {
 		v = v * 10 + (*cursor - '0');
 		if (v > (long long)INT_MAX + 1) v = (long long)INT_MAX + 1;
 		if (v < -((long long)INT_MAX + 1)) v = -((long long)INT_MAX + 1);

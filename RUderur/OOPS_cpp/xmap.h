@@ -6,11 +6,15 @@
 
 enum { file_type_bin = 10000, file_type_txt = 10001 };
 
-extern int mapped_files_open;
+extern int mapped_files_open;	// files mapped now, by every thread
 extern std::ofstream ouf;	// the typed-file writer's one stream: one file at a time, main thread
 
 // Opens ouf on path and writes the header; 1 when the stream is good.
 int ouf_open(std::string path, int type, int version, std::string notice);
+
+// The blanks between words and the line ends of a typed text file, as its readers split it.
+inline bool xmap_is_blank(char c) { return c == ' ' || c == '\t'; }
+inline bool xmap_is_eol(char c) { return c == '\n' || c == '\r' || c == 0; }
 
 class xmap_class {
 public:
@@ -22,32 +26,47 @@ public:
 	const char* end;
 	int         fd;
 
-	explicit xmap_class(const std::string& path = "");
-	~xmap_class();
-	xmap_class(const xmap_class&) = delete;
+	explicit xmap_class(const std::string& path = "");	// maps path when given (see retry)
+	~xmap_class();	// unmaps
+	xmap_class(const xmap_class&) = delete;	// one owner of the mapping
 	xmap_class& operator=(const xmap_class&) = delete;
 
+	// Maps the file (a "RESOURCE:" path from the resources), the cursor at its
+	// start; null, and nothing mapped, when it is missing, no regular file or empty.
 	const char* retry(const std::string& path);
+	// Reads the header of a binary or text file: its version (one of `versions`)
+	// and, when `name` is given, that keyword; 0 when it is not such a file.
+	// rest: the header line's text after the version.
 	int  check_file(int type, const int* versions, const char* name, std::string* rest);
 	// 1 when the file opens as a typed text file does, whatever its version
 	// and keyword: the letter "A" or "I" alone on its line, then a number.
 	int  has_text_header();
+	// Copies `length` bytes on from the cursor, each 4-byte word swapped when
+	// the file's byte order is the other; reading past the end is a fatal alert.
 	void read_n_rev(void* destination, long length);
+	// mode 0: maps and checks the file (1 when it is of `type` and a version
+	// listed); mode 1: opens ouf on it to write (versions[0]).
 	int  io_file_open(int mode, std::string path, int* versions, int type);
-	void io_file_close();
+	void io_file_close();	// closes ouf after mode 1
 
+	// Text scanning from the cursor, blanks skipped first:
+	// 1, and past it, when `word` comes next followed by a blank (or a line end when eol_ok).
 	int  TXT_str_scan_match(const char* word, int eol_ok);
+	// The rest of the line (out may be null); the cursor on the next line's first word.
 	void TXT_str_scan_eoln(std::string* out);
+	// The next word, up to a blank or the line's end.
 	void TXT_str_scan_space(std::string* out);
+	// The next word as a number, kept within an int; 0 when there is none.
 	int  TXT_int_scan();
+	// Logs the cursor's line number and line text, for a message about a bad file.
 	void TXT_xer_line();
 
 private:
-	void release();
+	void release();	// unmaps
 	void skip_blanks();
 	void skip_line_ends_and_blanks();
 };
 
-void TXT_xer_line_wrap(xmap_class* x);
+void TXT_xer_line_wrap(xmap_class* x);	// x->TXT_xer_line(), for callers that hold a pointer
 
 #endif

@@ -89,12 +89,6 @@ static std::string home_folder()
 	return pw && pw->pw_dir ? pw->pw_dir : "/";
 }
 
-static std::string with_slash(std::string s)
-{
-	if (s.empty() || s.back() != '/') s += '/';
-	return s;
-}
-
 // mkdir -p, each new level with the given mode.
 static int make_folders(const std::string& path, mode_t mode)
 {
@@ -135,8 +129,8 @@ static std::string xdg_desktop(const std::string& config, const std::string& hom
 static std::string config_folder()
 {
 	const char* x = getenv("XDG_CONFIG_HOME");
-	if (x && x[0] == '/') return with_slash(x);
-	return with_slash(home_folder()) + ".config/";
+	if (x && x[0] == '/') return path_with_slash(x);
+	return path_with_slash(home_folder()) + ".config/";
 }
 
 // The program's own preference and registration files live in the folder
@@ -145,7 +139,7 @@ static std::string config_folder()
 static std::string prefs_folder()
 {
 	const char* p = getenv("VANTOR_PREFS_FOLDER");
-	if (p && p[0] == '/') return with_slash(p);
+	if (p && p[0] == '/') return path_with_slash(p);
 	static bool told = false;
 	if (p && *p && !told) {
 		told = true;
@@ -185,7 +179,7 @@ static int private_temp(std::string& out)
 {
 	static std::string cached;
 	const char* t = getenv("TMPDIR");
-	std::string base = with_slash(t && t[0] == '/' ? t : "/tmp");
+	std::string base = path_with_slash(t && t[0] == '/' ? t : "/tmp");
 	if (!cached.empty() && cached.compare(0, base.size(), base) == 0 && is_private_folder(cached)) {
 		out = cached;
 		return 0;
@@ -193,7 +187,7 @@ static int private_temp(std::string& out)
 	std::string p = base + "vantor-" + std::to_string(getuid());
 	if (mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return errno;
 	if (is_private_folder(p)) {
-		cached = with_slash(p);
+		cached = path_with_slash(p);
 		out = cached;
 		return 0;
 	}
@@ -210,7 +204,7 @@ static int private_temp(std::string& out)
 		fallback = buf.data();
 	}
 	xer << "Temporary folder " << UTL_log_safe(p) << " is not ours alone; using " << UTL_log_safe(fallback) << "\n";
-	cached = with_slash(fallback);
+	cached = path_with_slash(fallback);
 	out = cached;
 	return 0;
 }
@@ -224,8 +218,8 @@ int PLAT_user_folder(int kind, std::string& out)
 	} else if (kind == PLAT_folder_desktop) {
 		std::string home = home_folder();
 		p = xdg_desktop(config_folder(), home);
-		if (p.empty()) p = with_slash(home) + "Desktop";
-		p = with_slash(p);
+		if (p.empty()) p = path_with_slash(home) + "Desktop";
+		p = path_with_slash(p);
 	} else {
 		return EINVAL;
 	}

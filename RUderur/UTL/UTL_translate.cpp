@@ -104,9 +104,6 @@ void UTL_translate_clear()
 	plural_mode = 1;
 }
 
-static inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-static inline bool is_eol(char c) { return c == '\n' || c == '\r' || c == 0; }
-
 void UTL_translate_load_file(int language, const std::string& path)
 {
 	UTL_translate_clear();
@@ -118,12 +115,12 @@ void UTL_translate_load_file(int language, const std::string& path)
 	const char* p = x.cursor;
 	const char* e = x.end;
 	while (p < e) {
-		while (p < e && is_blank(*p)) ++p;
+		while (p < e && xmap_is_blank(*p)) ++p;
 		int which = -1;
-		if (e - p > 6 && std::string(p, 6) == "STRING" && is_blank(p[6])) { which = 0; p += 7; }
-		else if (e - p > 8 && std::string(p, 8) == "GENITIVE" && is_blank(p[8])) { which = 1; p += 9; }
+		if (e - p > 6 && std::string(p, 6) == "STRING" && xmap_is_blank(p[6])) { which = 0; p += 7; }
+		else if (e - p > 8 && std::string(p, 8) == "GENITIVE" && xmap_is_blank(p[8])) { which = 1; p += 9; }
 		const char* s = p;
-		while (p < e && !is_eol(*p)) ++p;
+		while (p < e && !xmap_is_eol(*p)) ++p;
 		if (which >= 0) {
 			std::string entry(s, p - s);
 			size_t sep = entry.find("====");
@@ -134,7 +131,7 @@ void UTL_translate_load_file(int language, const std::string& path)
 				dictionary[which].emplace(key, value);	// the first entry for a key wins
 			}
 		}
-		while (p < e && (is_eol(*p) || is_blank(*p))) ++p;
+		while (p < e && (xmap_is_eol(*p) || xmap_is_blank(*p))) ++p;
 	}
 	if (plural_mode == 2)
 		for (const auto& g : dictionary[1])

@@ -6,6 +6,7 @@
 #include "core_support.h"
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 static unsigned long long fake_now;
 static unsigned long long fake_clock() { return fake_now; }
@@ -256,4 +257,8 @@ TEST_F(Clock, ProfileChartOnlyWhileProfiling)
 	EXPECT_NE(log.find("init= 1e+02 | "), std::string::npos) << log;
 	EXPECT_NE(log.find("draw= 2e+03 |    total:     0 sec"), std::string::npos) << log;
 	EXPECT_NE(log.find(" sec for topwi=7\n"), std::string::npos) << log;
+	if (!HasFailure()) {	// kept to be read when the test fails
+		EXPECT_EQ(unlink((dir + "/log.txt").c_str()), 0);
+		EXPECT_EQ(rmdir(dir.c_str()), 0);
+	}
 }

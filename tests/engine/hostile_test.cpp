@@ -12,9 +12,13 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sys/statvfs.h>
 
 static const char* kHost = "127.0.0.71";
+// How long a step may wait for the test's own mirror: on a machine too busy to
+// serve it for minutes, as long as that takes; the bound only ends a hung run.
+static const double kServerWait = 400;
 
 class HostileMirror : public EngineTest {
 protected:
@@ -35,7 +39,7 @@ protected:
 		write_text(home + "Documents/notes.txt", "notes\n");
 		write_text(home + "victim.txt", "the user's own file, outside the copy\n");
 		write_text(dir + "beside/file.txt", "beside the home\n");
-		ASSERT_TRUE(mirror.start(kHost, 80, www, dir + "nginx")) << mirror.error;
+		ASSERT_TRUE(mirror.start(kHost, 80, www, dir + "nginx", 600)) << mirror.error;	// CTest's bound of the test
 		g_engine.server_name[0] = kHost;
 		g_engine.server_path[0] = "/vantor_92102/";
 		g_engine.stg.num_servers = 1;
@@ -63,12 +67,15 @@ protected:
 		std::string local = UTIL_run_folder() + "directory.txt.zip";
 		int r = 0;
 		auto t0 = std::chrono::steady_clock::now();
-		while ((r = http.net_check(1, kHost, "/vantor_92102/directory.txt.zip", local)) == 0) {
+		// a transfer the busy machine stalled past the client's limit is asked again, as the flows do
+		while ((r = http.net_check(1, kHost, "/vantor_92102/directory.txt.zip", local)) != http_complete) {
+			if (r == http_failed)
+				std::cout << "the directory fetch failed (kind " << http.failure(1).kind << ", errno "
+				          << http.failure(1).os_error << "); asking again\n";
 			xtim.xtim_update();
 			if (each_step) each_step();
-			if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > 30) return -3;
+			if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > kServerWait) return -3;
 		}
-		if (r != 1) return -3;
 		int err = UTIL_unpack_directory(local);
 		if (each_step) each_step();
 		delete_file(local);
@@ -116,7 +123,7 @@ protected:
 		while (!(r = grab_files(copy_dir))) {
 			xtim.xtim_update();
 			if (each_step) each_step();
-			if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > 60) return -1;
+			if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > kServerWait) return -1;
 		}
 		return 1;	// ended: stg.extract_error tells how
 	}

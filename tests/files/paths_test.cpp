@@ -4,9 +4,9 @@
 
 TEST(Paths, FileAndFolderParts)
 {
-	struct { const char* in; const char* file; const char* folder; } cases[] = {
-		{"a/b/c", "c", "a/b/"}, {"a/b/c/", "c/", "a/b/"}, {"abc", "abc", ""}, {"/abc", "abc", "/"},
-		{"a/", "", "a/"}, {"", "", ""},
+	struct { const char* in; const char* file; const char* folder; const char* slashed; } cases[] = {
+		{"a/b/c", "c", "a/b/", "a/b/c/"}, {"a/b/c/", "c/", "a/b/", "a/b/c/"}, {"abc", "abc", "", "abc/"},
+		{"/abc", "abc", "/", "/abc/"}, {"a/", "", "a/", "a/"}, {"", "", "", ""},
 	};
 	for (auto& c : cases) {
 		std::string f, p;
@@ -14,6 +14,7 @@ TEST(Paths, FileAndFolderParts)
 		get_path_with_path(p, c.in);
 		EXPECT_EQ(f, c.file) << c.in;
 		EXPECT_EQ(p, c.folder) << c.in;
+		EXPECT_EQ(path_with_slash(c.in), c.slashed) << c.in;
 	}
 }
 

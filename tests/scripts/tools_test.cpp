@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -27,4 +28,56 @@ TEST(DemoRelease, AFolderOfTheUsersIsRefusedAndItsOwnIsMadeAgain)
 	}
 	EXPECT_EQ(0, sh("test -s '" + dir + "demo/notes.txt'"));
 	sh("rm -rf '" + dir + "'");
+}
+
+static std::string slurp(const std::string& path)
+{
+	std::ifstream f(path);
+	return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A layer's internal header is for its own units and the targets let in: the
+// layer check refuses every other file that includes it (a flow's source, a
+// benchmark not let in), in the tree and build list it is given; and the
+// header refuses to compile where the engine's mark is not defined.
+TEST(LayerCheck, AnInternalHeaderIsIncludedOnlyWhereItIsLetIn)
+{
+	const std::string dir = std::string(VANTOR_BINARY_DIR) + "/test_scratch/scripts.layer_check." +
+	                        std::to_string(getpid()) + "/";
+	const std::string src = dir + "src/", build = dir + "build/";
+	ASSERT_EQ(0, sh("rm -rf '" + dir + "' && mkdir -p '" + src + "Installer-f' '" + src + "tests/area' '" + src +
+	                "bench' '" + build + "layer_grants' && ar rc '" + build + "libeng.a' && ar rc '" + build +
+	                "libflow.a'"));
+	const std::string inc = "#include \"eng_internal.h\"\n";
+	struct { const char* path; bool refused; } files[] = {
+		{"Installer-f/eng.cpp", false},	// the layer's own unit
+		{"Installer-f/flow.cpp", true},	// a flow: the layer above
+		{"tests/area/t.cpp", false},	// a test let in
+		{"tests/area/t_util.h", false},	// a header beside it, in no layer
+		{"bench/b.cpp", true},	// a benchmark not let in
+	};
+	for (const auto& f : files) std::ofstream(src + f.path) << inc;
+	std::ofstream(src + "Installer-f/eng_internal.h") << "// internal\n";
+	std::ofstream(build + "layers.txt")
+		<< "layer eng " << build << "libeng.a\ndeps eng\nfiles eng " << src << "Installer-f/eng.cpp " << src
+		<< "Installer-f/eng_internal.h\ninternal eng " << src << "Installer-f/eng_internal.h\n"
+		<< "layer flow " << build << "libflow.a\ndeps flow eng\nfiles flow " << src << "Installer-f/flow.cpp\n";
+	std::ofstream(build + "layer_grants/t.txt") << "grant eng t " << src << "tests area/t.cpp\n";
+	const std::string check = "python3 '" VANTOR_SOURCE_DIR "/scripts/check_layers.py' '" + build + "' '" + src +
+	                          "' > '" + dir + "out.txt' 2>&1";
+	EXPECT_NE(0, sh(check));
+	const std::string out = slurp(dir + "out.txt");
+	for (const auto& f : files)
+		EXPECT_EQ(f.refused, out.find(std::string(f.path) + ":1: includes eng_internal.h") != std::string::npos)
+			<< f.path << "\n" << out;
+	for (const auto& f : files)
+		if (f.refused) std::ofstream(src + f.path) << "// the include taken out\n";
+	EXPECT_EQ(0, sh(check)) << slurp(dir + "out.txt");
+
+	// The real header, found beside a flow's source by a quoted include.
+	std::ofstream(dir + "flow.cpp") << "#include \"utils_internal.h\"\n";
+	EXPECT_NE(0, sh(VANTOR_CXX " -fsyntax-only -iquote '" VANTOR_SOURCE_DIR "/Installer-f' '" + dir + "flow.cpp' > '" +
+	                dir + "out.txt' 2>&1"));
+	EXPECT_NE(std::string::npos, slurp(dir + "out.txt").find("error: #error \"utils_internal.h is the engine's own"));
+	if (!HasFailure()) sh("rm -rf '" + dir + "'");
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Moves the display's pointer back and forth over a window, one motion every
 INTERVAL milliseconds for SECONDS, as a fast mouse does; xdotool cannot move
-it that often. Usage: pointer_stream.py WINDOW_ID X Y INTERVAL_MS SECONDS"""
+it that often. Usage: pointer_stream.py WINDOW_ID X Y INTERVAL_MS SECONDS [READY_FILE]
+READY_FILE is made once the first motion is sent."""
 import ctypes
 import sys
 import time
@@ -35,6 +36,8 @@ while time.monotonic() - start < seconds:
     xtst.XTestFakeMotionEvent(dpy, -1, rx.value + (n % 2) * 40, ry.value + (n // 2 % 3), 0)
     x11.XFlush(dpy)
     n += 1
+    if n == 1 and len(sys.argv) > 6:
+        open(sys.argv[6], "w").close()
     # keep to the interval on average, whatever one step took
     delay = start + n * interval - time.monotonic()
     if delay > 0:

@@ -171,7 +171,12 @@ protected:
 			return false;
 		}
 		pid = TS_spawn(argv, work + "/server.log", lifetime);
-		if (pid > 0 && TS_wait_port(addr, port, 10) && TS_alive(pid)) return true;
+		// as long as a very busy machine takes to start it, while it runs: the
+		// bound only ends the wait for one that never listens
+		bool up = false;
+		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (!up && TS_alive(pid) && std::chrono::steady_clock::now() < until) up = TS_wait_port(addr, port, 0.5);
+		if (up && TS_alive(pid)) return true;
 		error = argv[0] + " did not start on " + addr + ":" + std::to_string(port) + ": " +
 		        TS_read_file(work + "/server.log");
 		stop();

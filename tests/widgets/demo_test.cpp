@@ -117,10 +117,20 @@ struct WidgetDemo : ::testing::Test {
 	{
 		run("timeout 5 xdotool windowfocus --sync " + win + " type --delay 60 '" + text + "'");
 	}
-	// RGB bytes of a box of the window, top-left origin.
+	// Waits until the demo has drawn n frames more: what came before (a click,
+	// keys) has been taken and drawn.
+	void next_frames(int n = 2)
+	{
+		const long from = frames();
+		const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_window_wait);
+		while (frames() < from + n && std::chrono::steady_clock::now() < until)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		if (frames() < from + n) ADD_FAILURE() << "the demo drew no frames: " << current();
+	}
+	// RGB bytes of a box of the window, top-left origin, as the next frames draw it.
 	std::vector<unsigned char> grab(int x, int y, int w, int h)
 	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(150));	// a frame or two
+		next_frames();
 		char geo[64];
 		snprintf(geo, sizeof geo, "%dx%d+%d+%d", w, h, x, y);
 		run("import -window " + win + " -crop " + geo + " -depth 8 rgb:" + shot);
@@ -143,7 +153,12 @@ struct WidgetDemo : ::testing::Test {
 	{
 		const std::string f = values + ".clip";
 		std::ofstream(f, std::ios::binary) << text;
-		run("(timeout 20 xclip -quiet -selection clipboard -i '" + f + "' >/dev/null 2>&1 &) ; sleep 0.3");
+		run("(timeout 20 xclip -quiet -selection clipboard -i '" + f + "' >/dev/null 2>&1 &)");
+		// xclip serves it once it holds the selection
+		const std::string want = run("cat '" + f + "'");
+		const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(10);
+		while (run("timeout 5 xclip -o -selection clipboard 2>/dev/null") != want && std::chrono::steady_clock::now() < until)
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
 	// Dark pixels (text strokes) in each column of a box; how many columns hold any.
 	static int inked_columns(const std::vector<unsigned char>& px, int w, int h)
@@ -193,7 +208,7 @@ TEST_F(WidgetDemo, ClicksChangeTheValuesAndTheButtonShowsPressed)
 	click(300, 100);
 	ASSERT_TRUE(wait_for("choice=2 "));
 	click(300, 100);
-	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	next_frames();
 	EXPECT_NE(current().find("choice=2 "), std::string::npos);
 	click(220, 100);
 	ASSERT_TRUE(wait_for("choice=1 "));
@@ -216,13 +231,13 @@ TEST_F(WidgetDemo, TextFieldsTakeTypingAndTabAndThePopupListChooses)
 {
 	// a click in the name field gives it the keyboard, the caret at the click
 	click(70, 256);
-	std::this_thread::sleep_for(std::chrono::milliseconds(150));	// the field registers in a frame
+	next_frames();	// the field registers in a frame
 	type("abc");
 	ASSERT_TRUE(wait_for("name=[abc]"));
 	keys("BackSpace");
 	ASSERT_TRUE(wait_for("name=[ab]"));
-	// a letter outside the layout: give the keymap switch a moment first
-	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	// a letter outside the layout: the BackSpace's key is let go first
+	next_frames();
 	// xdotool maps the letter to a spare key only while it types it: slowly, so
 	// that the program reads the key before the map is put back
 	run("timeout 5 xdotool windowfocus --sync " + win + " type --delay 600 '\xC3\xA9'");
@@ -266,23 +281,29 @@ TEST_F(WidgetDemo, TextFieldsTakeTypingAndTabAndThePopupListChooses)
 TEST_F(WidgetDemo, FramesKeepComingWhileThePointerMovesEvery5ms)
 {
 	// a pointer moving every 5 ms over the panel for 8 s, as a fast mouse does
+	const std::string ready = values + ".moving";
+	unlink(ready.c_str());
 	const pid_t mouse = fork();
 	ASSERT_GE(mouse, 0);
 	if (mouse == 0) {
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		const std::string script = VANTOR_SOURCE_DIR "/tests/support/pointer_stream.py";
-		execlp("python3", "python3", script.c_str(), win.c_str(), "30", "150", "5", "8", (char*)nullptr);
+		execlp("python3", "python3", script.c_str(), win.c_str(), "30", "150", "5", "8", ready.c_str(), (char*)nullptr);
 		_exit(127);
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(1000));	// the stream is running
-	const long before = frames();
-	std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-	const long during = frames();
 	int st = 0;
-	const bool still_moving = waitpid(mouse, &st, WNOHANG) == 0;
-	waitpid(mouse, &st, 0);
+	bool still_moving = true;
+	while (access(ready.c_str(), F_OK) != 0 && (still_moving = waitpid(mouse, &st, WNOHANG) == 0))
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	ASSERT_TRUE(still_moving) << "the pointer stream did not start";
+	const long before = frames();
+	long during = before;
+	// frames, counted while the stream still moves the pointer
+	while ((still_moving = waitpid(mouse, &st, WNOHANG) == 0) && (during = frames()) < before + 3)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	if (still_moving) waitpid(mouse, &st, 0);
+	unlink(ready.c_str());
 	ASSERT_GE(before, 0);
-	if (!still_moving) GTEST_SKIP() << "the pointer stream ended early (a very slow machine)";
 	EXPECT_GE(during - before, 3) << "no frames were drawn while the pointer moved";
 }
 
@@ -291,7 +312,7 @@ TEST_F(WidgetDemo, TwoHundredCharactersTyped5msApartAllArrive)
 	std::string text;
 	for (int i = 0; i < 200; ++i) text += "abcdefghijklmnopqrstuvwxyz0123456789"[i % 36];
 	click(300, 256);	// the note field
-	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	next_frames();
 	run("timeout 60 xdotool windowfocus --sync " + win + " type --delay 5 '" + text + "'");
 	EXPECT_TRUE(wait_for("note=[" + text + "]"));
 }
@@ -303,7 +324,7 @@ TEST_F(WidgetDemo, FullFieldsRefuseWhatDoesNotFitAndOneLineFieldsStayOneLine)
 	const std::string hello = "Hello W\xC3\xB6rld \xC3\xB1 \xD0\x96 \xE4\xB8\xAD";
 	clipboard(hello);
 	click(70, 256);
-	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	next_frames();
 	keys("ctrl+v");
 	ASSERT_TRUE(wait_for("name=[" + hello + "]"));
 	std::string lefts;
@@ -311,13 +332,13 @@ TEST_F(WidgetDemo, FullFieldsRefuseWhatDoesNotFitAndOneLineFieldsStayOneLine)
 	keys(lefts);
 	type("XYZ");
 	EXPECT_TRUE(wait_for("name=[XY" + hello + "]"));
-	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	next_frames(3);	// the Z, typed after them, has been taken too
 	EXPECT_NE(current().find("name=[XY" + hello + "]"), std::string::npos);
 
 	// pasted lines and tabs keep a blank between their words
 	clipboard("line1\nline2\tend");
 	click(300, 256);	// the note field
-	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	next_frames();
 	keys("ctrl+v");
 	ASSERT_TRUE(wait_for("note=[line1 line2 end]"));
 
@@ -334,10 +355,19 @@ TEST_F(WidgetDemo, FullFieldsRefuseWhatDoesNotFitAndOneLineFieldsStayOneLine)
 TEST_F(WidgetDemo, HoldingAScrollArrowKeepsStepping)
 {
 	// the down arrow of the scroll bar at (380, 60 .. 230), 10 units below its bottom
-	run("xdotool windowraise " + win + " mousemove --window " + win + " 380 250 mousedown 1 sleep 1.5 mouseup 1");
+	// held until it has stepped more than twice
+	run("xdotool windowraise " + win + " mousemove --window " + win + " 380 250 mousedown 1");
+	auto scrolled = [&]() {
+		const std::string s = current();
+		const size_t at = s.find("scroll=");
+		return at == std::string::npos ? -1 : atoi(s.c_str() + at + 7);
+	};
+	const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_window_wait);
+	while (scrolled() <= 2 && std::chrono::steady_clock::now() < until)
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	run("xdotool mouseup 1");
 	ASSERT_TRUE(wait_for("scroll="));
-	const std::string s = current();
-	const int scroll = atoi(s.c_str() + s.find("scroll=") + 7);
+	const int scroll = scrolled();
 	EXPECT_GT(scroll, 2) << "holding the arrow stepped only once";
 	EXPECT_LE(scroll, 100);
 }

@@ -5,7 +5,9 @@
 #include "wizard_program.h"
 #include <atomic>
 #include <fcntl.h>
+#include <iostream>
 #include <regex>
+#include <sys/mount.h>
 #include <thread>
 
 struct WebDemoFlow : ::testing::Test {
@@ -103,7 +105,9 @@ TEST_F(WebDemoFlow, InstallsAnswersAPromptAndQuits)
 	ASSERT_TRUE(p.wait_log("EXPANDING file ", 60)) << p.log_text();
 	p.click(kBackX, kRowY);
 	ASSERT_TRUE(p.wait_log("Prompt: Are you sure you want to cancel the installation?", 10)) << p.log_text();
-	const int thinking = 3;	// seconds the user takes to answer: no download time
+	// the user's answer takes this long: no download time. Not a wait for the
+	// program: the time it must leave out, longer than the pump's half-second gap.
+	const int thinking = 1;
 	std::this_thread::sleep_for(std::chrono::seconds(thinking));
 	p.click(50 + 96, 197 + 31);	// "Continue" of the 700 by 206 prompt centred in the window
 	ASSERT_TRUE(p.wait_log("Prompt answer: 0", 10)) << p.log_text();
@@ -189,11 +193,8 @@ TEST_F(WebDemoFlow, WelcomeScreenShowsThePanelAndButtonArt)
 	auto at = [&](int x, int y) { return &img[3 * (y * 800 + x)]; };
 	auto light = [&](int x, int y) { return at(x, y)[0] > 215 && at(x, y)[1] > 215 && at(x, y)[2] > 215; };
 	auto dark = [&](int x, int y) { return at(x, y)[0] + at(x, y)[1] + at(x, y)[2] < 330; };
-	for (int i = 0; i < 20; ++i) {	// the first frames may not be on screen yet
-		img = p.screenshot();
-		if (img.size() == 800u * 600 * 3 && light(400, 300)) break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(150));
-	}
+	// the first frames may not be on screen yet
+	img = p.wait_shot([](const std::vector<unsigned char>& shot) { return wz_light(shot, 400, 300); });
 	ASSERT_EQ(img.size(), 800u * 600 * 3);
 	EXPECT_TRUE(light(100, 400)) << "step list panel";
 	EXPECT_TRUE(light(400, 300)) << "screen panel";
@@ -263,15 +264,13 @@ TEST_F(WebDemoFlow, BackLooksEnabledWhileNextIsGreyed)
 	wz_program p;
 	start_at_welcome(s, p, args());
 	if (HasFatalFailure()) return;
-	// the Back button's face, pointer elsewhere; rows from the top of the window
-	auto back_face = [&]() {
-		wz_sh("xdotool mousemove --window " + p.window + " 400 300");
-		std::this_thread::sleep_for(std::chrono::milliseconds(400));
-		std::vector<unsigned char> img = p.screenshot(), face;
-		if (img.size() != 800u * 600 * 3) return face;
+	// a button's face (Back at 550, Next at 675), rows from the top of the window
+	auto face = [](const std::vector<unsigned char>& img, int left) {
+		std::vector<unsigned char> f;
+		if (img.size() != 800u * 600 * 3) return f;
 		for (int y = 568; y < 587; ++y)
-			face.insert(face.end(), img.begin() + 3 * (y * 800 + 550), img.begin() + 3 * (y * 800 + 640));
-		return face;
+			f.insert(f.end(), img.begin() + 3 * (y * 800 + left), img.begin() + 3 * (y * 800 + left + 90));
+		return f;
 	};
 	auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
 		int n = 0;
@@ -279,12 +278,22 @@ TEST_F(WebDemoFlow, BackLooksEnabledWhileNextIsGreyed)
 			n += abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 30;
 		return n;
 	};
-	std::vector<unsigned char> greyed = back_face();
+	// each picture is the first that shows the screen's change, the pointer elsewhere
+	auto shot_once = [&](auto drawn) {
+		wz_sh("xdotool mousemove --window " + p.window + " 400 300");
+		return p.wait_shot(drawn);
+	};
+	const std::vector<unsigned char> welcome = shot_once([](const auto& img) { return wz_light(img, 400, 300); });
+	std::vector<unsigned char> greyed = face(welcome, 550);
 	p.click(kNextX, kRowY);
 	ASSERT_TRUE(p.wait_log("Wizard screen: License", 10)) << p.log_text();
-	std::vector<unsigned char> next_greyed = back_face();
+	// Next greys until the box is ticked
+	const std::vector<unsigned char> license =
+		shot_once([&](const auto& img) { return differing(face(welcome, 675), face(img, 675)) > 200; });
+	std::vector<unsigned char> next_greyed = face(license, 550);
 	p.click(250, 303);	// I agree: Next comes on
-	std::vector<unsigned char> next_on = back_face();
+	std::vector<unsigned char> next_on =
+		face(shot_once([&](const auto& img) { return differing(face(license, 675), face(img, 675)) > 200; }), 550);
 	ASSERT_EQ(next_on.size(), 90u * 19 * 3);
 	ASSERT_EQ(next_greyed.size(), next_on.size());
 	EXPECT_LT(differing(next_greyed, next_on), 20) << "Back changed with Next";
@@ -305,21 +314,14 @@ TEST_F(WebDemoFlow, AProxyPortThatIsNoNumberKeepsThePortInUse)
 	start_at_welcome(s, p, {"--lang=en", "--pref:_proxy_host=127.0.0.45", "--pref:_proxy_port_int=80"});
 	if (HasFatalFailure()) return;
 	p.click(159, kRowY);	// Prefs
-	std::this_thread::sleep_for(std::chrono::milliseconds(800));
 	// the 700 by 380 window centred: the port field's text starts at (135, 133)
-	auto ink = [&](int x0, int y0, int w, int h) {
-		std::vector<unsigned char> img = p.screenshot();
-		int n = 0;
-		for (int y = 600 - y0 - h; img.size() == 800u * 600 * 3 && y < 600 - y0; ++y)
-			for (int x = x0; x < x0 + w; ++x) n += img[3 * (y * 800 + x)] < 100;
-		return n;
-	};
-	EXPECT_GT(ink(132, 126, 40, 14), 10) << "the port field shows 80";
-	EXPECT_EQ(ink(600, 130, 140, 40), 0) << "no note while the port is one";
+	std::vector<unsigned char> window = p.wait_shot([](const auto& img) { return wz_ink(img, 132, 126, 40, 14) > 10; });
+	EXPECT_GT(wz_ink(window, 132, 126, 40, 14), 10) << "the port field shows 80";
+	EXPECT_EQ(wz_ink(window, 600, 130, 140, 40), 0) << "no note while the port is one";
 	p.click(300, 133);
 	wz_sh("xdotool type --window " + p.window + " abc");
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	EXPECT_GT(ink(600, 130, 140, 40), 30) << "the note beside the field";
+	window = p.wait_shot([](const auto& img) { return wz_ink(img, 600, 130, 140, 40) > 30; });
+	EXPECT_GT(wz_ink(window, 600, 130, 140, 40), 30) << "the note beside the field";
 	p.click(734, 481);	// the window's close box
 	ASSERT_TRUE(p.wait_log("The proxy port field held no port; 80 is kept.", 10)) << p.log_text();
 
@@ -338,6 +340,16 @@ TEST_F(WebDemoFlow, AProxyPortThatIsNoNumberKeepsThePortInUse)
 TEST_F(WebDemoFlow, AnUnreachableSiteIsNamedAndAskedAgain)
 {
 	wz_scratch s;
+	// a name server of the test's own that knows no name, so that the tries
+	// are seen as they ask it (127.0.0.48 is this group's, unused here)
+	TS_slow_dns dns;
+	ASSERT_TRUE(dns.start("127.0.0.48", {}, 0, s.path + "dns", 120)) << dns.error;
+	wz_write(s.path + "resolv.conf", TS_resolv_conf("127.0.0.48"));
+	const std::string own_resolver = TS_use_resolv_conf(s.path + "resolv.conf");
+	struct put_back {
+		bool mounted;
+		~put_back() { if (mounted) umount2("/etc/resolv.conf", MNT_DETACH); }
+	} resolver{own_resolver.empty()};
 	wz_program p;
 	// no --fps_test, which leaves the preferences unsaved
 	ASSERT_TRUE(p.start(s.path, {"--lang=en", "--pref:_proxy_host=127.0.0.45", "--pref:_proxy_port=abc",
@@ -349,10 +361,20 @@ TEST_F(WebDemoFlow, AnUnreachableSiteIsNamedAndAskedAgain)
 	accept_licence(p);
 	if (HasFatalFailure()) return;
 	ASSERT_TRUE(p.wait_log("Wizard screen: Check Servers", 10)) << p.log_text();
-	// no name server here: the name is not found (or, where a resolver stays
-	// silent, no connection is made)
+	// the name is not found (or, where the machine's resolver stays silent, no
+	// connection is made)
 	ASSERT_TRUE(p.wait_log("Server check: ", 60)) << p.log_text();
-	std::this_thread::sleep_for(std::chrono::seconds(4));
+	if (own_resolver.empty()) {
+		// the third try has asked, after pauses of 1 and 2 s: the second's failure is noted
+		const int first = dns.count("asked", kSite);
+		ASSERT_GT(first, 0) << p.log_text();
+		const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_bound(60));
+		while (dns.count("asked", kSite) < 3 * first && p.running() && std::chrono::steady_clock::now() < until)
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		ASSERT_GE(dns.count("asked", kSite), 3 * first) << "the site was not asked again\n" << p.log_text();
+	} else {
+		std::cout << "the retries go unseen: no resolver of the test's own here (" << own_resolver << ")\n";
+	}
 	std::string log = p.log_text();
 	const size_t said = log.find("Server check: ");
 	const std::string not_found = "Server check: The name " + std::string(kSite) + " was not found. This";
@@ -388,16 +410,17 @@ TEST_F(WebDemoFlow, DemoReleaseMirrorsShowTheirLabels)
 	p.click(kNextX, kRowY);
 	ASSERT_TRUE(p.wait_log("Wizard screen: Installing", 20)) << p.log_text();
 	wz_sh("xdotool mousemove --window " + p.window + " 400 300");
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	std::vector<unsigned char> img = p.screenshot();
-	ASSERT_EQ(img.size(), 800u * 600 * 3);
 	// dark text pixels right of each radio button: rows at y 118 and 78 for two servers
-	for (int y : {118, 78}) {
+	auto label_ink = [](const std::vector<unsigned char>& img, int y) {
 		int ink = 0;
 		for (int row = 600 - (y + 12); row < 600 - (y - 4); ++row)
 			for (int x = 50; x < 180; ++x) ink += img[3 * (row * 800 + x)] + img[3 * (row * 800 + x) + 1] < 250;
-		EXPECT_GT(ink, 40) << "the label of the mirror at y " << y;
-	}
+		return ink;
+	};
+	std::vector<unsigned char> img =
+		p.wait_shot([&](const auto& shot) { return label_ink(shot, 118) > 40 && label_ink(shot, 78) > 40; });
+	ASSERT_EQ(img.size(), 800u * 600 * 3);
+	for (int y : {118, 78}) EXPECT_GT(label_ink(img, y), 40) << "the label of the mirror at y " << y;
 	quit(p);
 }
 

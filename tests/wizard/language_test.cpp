@@ -125,7 +125,8 @@ static std::set<std::string> program_texts()
 		std::string src = wz_read(f);
 		std::vector<std::vector<std::string>> calls;
 		call_literals(src, "UTL_translate_string", calls);
-		if (src.find("std::string T(const char*") != std::string::npos) call_literals(src, "T", calls);
+		// T, the screens' lookup, is declared in main_globals.h
+		if (src.find("#include \"main_globals.h\"") != std::string::npos) call_literals(src, "T", calls);
 		if (src.find("auto tr = ") != std::string::npos) call_literals(src, "tr", calls);
 		for (auto& c : calls)
 			if (!c.empty() && !c[0].empty()) keys.insert(c[0]);

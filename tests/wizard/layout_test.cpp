@@ -20,69 +20,11 @@ static std::string read_all(const std::string& path)
 	return s.str();
 }
 
-TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
-{
-	const char* d = getenv("DISPLAY");
-	if (!d || !*d) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-	const std::string root = std::string(VANTOR_BINARY_DIR) + "/layout_test-" + std::to_string(getpid()) + "/";
-	const std::string out = root + "out", home = root + "home";
-	ASSERT_EQ(system(("rm -rf '" + root + "' && mkdir -p '" + out + "' '" + home + "' '" + root + "tmp' '" + root +
-	                  "app' && cp '" VANTOR_BINARY_DIR "/layout_host' '" + root + "app/' && ln -s '" VANTOR_BINARY_DIR
-	                  "/Resources' '" + root + "app/Resources'").c_str()),
-	          0);
-	ASSERT_EQ(system(("bash '" VANTOR_SOURCE_DIR "/tests/dvd/make_discs.sh' '" + root + "discs' '" VANTOR_BINARY_DIR
-	                  "' >/dev/null 2>&1").c_str()),
-	          0);
-	const std::string run = "cd '" + root + "app' && HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' TMPDIR='" +
-	                        root + "tmp' VANTOR_MOUNT_TABLE='" + root + "mounts' LAYOUT_DISC='" + root +
-	                        "discs/out/disk_0' LANG=C timeout 280 ./layout_host '" + out +
-	                        "' --lang=en --fps_test > '" + root + "stdout.txt' 2>&1";
-	ASSERT_EQ(system(run.c_str()), 0) << read_all(root + "stdout.txt");
+static const char* const kLanguages[6] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
 
-	const std::string faults = read_all(out + "/faults.txt");
-	EXPECT_NE(faults.find("faults: 0\n"), std::string::npos) << faults;
-	// every screen was drawn in every language: a record with controls and text
-	static const char* const langs[6] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
-	static const char* const scenes[] = {
-		"demo-welcome", "demo-license", "demo-servers-downloading", "demo-servers-failed", "update-servers-failed", "update-servers-portal", "demo-destination", "demo-install",
-		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
-		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-long", "update-install-error-long", "update-done",
-		"update-done-full", "update-done-full-names", "update-done-undelivered", "disc-no-disc", "disc-welcome", "disc-menu",
-		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-done-errors", "repair-pick", "repair-scan",
-		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
-		"prompt-overwrite", "prompt-delete", "prompt-cancel-demo", "prompt-stop-repair", "prompt-install-error",
-		"alert", "alert-not-sent", "alert-wrong-copies", "alert-changed"};
-	for (const char* l : langs)
-		for (const char* s : scenes) {
-			const std::string rec = read_all(out + "/" + l + "-" + s + ".txt");
-			EXPECT_NE(rec.find("control "), std::string::npos) << l << " " << s;
-			EXPECT_NE(rec.find("text "), std::string::npos) << l << " " << s;
-			// a long name is cut to one line, its end kept
-			if (std::string(s) == "update-done-full-names") {
-				const size_t end = rec.find("_Director_2.obj\n"), start = rec.rfind('\n', end);
-				ASSERT_NE(end, std::string::npos) << l << "\n" << rec;
-				EXPECT_NE(rec.substr(start, end - start).find(" ..."), std::string::npos) << l << "\n" << rec;
-			}
-			// the step list: a name that wraps keeps a blank line to the next name
-			std::istringstream in(rec);
-			std::string line;
-			float last_y = 1e9f;
-			int last_call = -1;
-			while (std::getline(in, line)) {
-				std::istringstream f(line);
-				std::string kind, word;
-				float x0, y0, x1, y1;
-				int owner, role, call;
-				f >> kind >> x0 >> y0 >> x1 >> y1 >> word >> owner >> word >> role >> word >> call;
-				if (kind != "text" || x0 < 28 || x0 > 34 || y0 < 250) continue;
-				if (last_call >= 0 && call != last_call) {
-					EXPECT_GE(last_y - y0, 15) << l << " " << s << ": " << line;
-				}
-				last_y = y0;
-				last_call = call;
-			}
-		}
-	// words a reader of the English screens once tripped over
+// Words a reader of the English screens once tripped over, in the records under `out`.
+static void english_words_read_well(const std::string& out)
+{
 	static const struct {
 		const char* scene;
 		const char* line;
@@ -120,8 +62,81 @@ TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
 		EXPECT_TRUE(found) << w.scene << ": " << w.line << "\n" << rec;
 		EXPECT_EQ(rec.find("approximately 0 "), std::string::npos) << w.scene;
 	}
-	if (!HasFailure()) system(("rm -rf '" + root + "'").c_str());
 }
+
+// The layout host draws every scene in the language of index `lang` (as the
+// host numbers them): one test per language, each in the time its language takes.
+static void every_screen_fits(int lang)
+{
+	const char* d = getenv("DISPLAY");
+	if (!d || !*d) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+	const std::string root = std::string(VANTOR_BINARY_DIR) + "/layout_test-" + std::to_string(getpid()) + "/";
+	const std::string out = root + "out", home = root + "home";
+	ASSERT_EQ(system(("rm -rf '" + root + "' && mkdir -p '" + out + "' '" + home + "' '" + root + "tmp' '" + root +
+	                  "app' && cp '" VANTOR_BINARY_DIR "/layout_host' '" + root + "app/' && ln -s '" VANTOR_BINARY_DIR
+	                  "/Resources' '" + root + "app/Resources'").c_str()),
+	          0);
+	ASSERT_EQ(system(("bash '" VANTOR_SOURCE_DIR "/tests/dvd/make_discs.sh' '" + root + "discs' '" VANTOR_BINARY_DIR
+	                  "' >/dev/null 2>&1").c_str()),
+	          0);
+	const std::string run = "cd '" + root + "app' && HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' TMPDIR='" +
+	                        root + "tmp' VANTOR_MOUNT_TABLE='" + root + "mounts' LAYOUT_DISC='" + root +
+	                        "discs/out/disk_0' LANG=C timeout 280 ./layout_host '" + out + "' --only=" +
+	                        std::to_string(lang) + " --lang=en --fps_test > '" + root + "stdout.txt' 2>&1";
+	ASSERT_EQ(system(run.c_str()), 0) << read_all(root + "stdout.txt");
+
+	const std::string faults = read_all(out + "/faults.txt");
+	EXPECT_NE(faults.find("faults: 0\n"), std::string::npos) << faults;
+	// every screen was drawn: a record with controls and text
+	static const char* const scenes[] = {
+		"demo-welcome", "demo-license", "demo-servers-downloading", "demo-servers-failed", "update-servers-failed", "update-servers-portal", "demo-destination", "demo-install",
+		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
+		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-long", "update-install-error-long", "update-done",
+		"update-done-full", "update-done-full-names", "update-done-undelivered", "disc-no-disc", "disc-welcome", "disc-menu",
+		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-done-errors", "repair-pick", "repair-scan",
+		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
+		"prompt-overwrite", "prompt-delete", "prompt-cancel-demo", "prompt-stop-repair", "prompt-install-error",
+		"alert", "alert-not-sent", "alert-wrong-copies", "alert-changed"};
+	const char* const l = kLanguages[lang];
+	for (const char* s : scenes) {
+		const std::string rec = read_all(out + "/" + l + "-" + s + ".txt");
+		EXPECT_NE(rec.find("control "), std::string::npos) << l << " " << s;
+		EXPECT_NE(rec.find("text "), std::string::npos) << l << " " << s;
+		// a long name is cut to one line, its end kept
+		if (std::string(s) == "update-done-full-names") {
+			const size_t end = rec.find("_Director_2.obj\n"), start = rec.rfind('\n', end);
+			ASSERT_NE(end, std::string::npos) << l << "\n" << rec;
+			EXPECT_NE(rec.substr(start, end - start).find(" ..."), std::string::npos) << l << "\n" << rec;
+		}
+		// the step list: a name that wraps keeps a blank line to the next name
+		std::istringstream in(rec);
+		std::string line;
+		float last_y = 1e9f;
+		int last_call = -1;
+		while (std::getline(in, line)) {
+			std::istringstream f(line);
+			std::string kind, word;
+			float x0, y0, x1, y1;
+			int owner, role, call;
+			f >> kind >> x0 >> y0 >> x1 >> y1 >> word >> owner >> word >> role >> word >> call;
+			if (kind != "text" || x0 < 28 || x0 > 34 || y0 < 250) continue;
+			if (last_call >= 0 && call != last_call) {
+				EXPECT_GE(last_y - y0, 15) << l << " " << s << ": " << line;
+			}
+			last_y = y0;
+			last_call = call;
+		}
+	}
+	if (lang == 0) english_words_read_well(out);
+	if (!::testing::Test::HasFailure()) (void)system(("rm -rf '" + root + "'").c_str());	// a folder left is only litter
+}
+
+TEST(Layout, EveryScreenOfEveryFlowFitsInEnglish) { every_screen_fits(0); }
+TEST(Layout, EveryScreenOfEveryFlowFitsInFrench) { every_screen_fits(1); }
+TEST(Layout, EveryScreenOfEveryFlowFitsInGerman) { every_screen_fits(2); }
+TEST(Layout, EveryScreenOfEveryFlowFitsInRussian) { every_screen_fits(3); }
+TEST(Layout, EveryScreenOfEveryFlowFitsInItalian) { every_screen_fits(4); }
+TEST(Layout, EveryScreenOfEveryFlowFitsInSpanish) { every_screen_fits(5); }
 
 static BTN_layout_item control(float x0, float y0, float x1, float y1)
 {

@@ -216,11 +216,19 @@ TEST_F(WebUpdateFlow, AStartWithoutNetworkNamesTheCauseAndGoesOnOnceItIsBack)
 	ASSERT_TRUE(p.wait_log("Wizard screen: Search for Updates", 10, at)) << p.log_text();
 	ASSERT_TRUE(p.wait_log(refused, 30, at)) << p.log_text();
 	// Prefs: the port mended from 81 to 80; the site answers at once, the mirrors through it do not
+	// each step waits until the port field shows it, by the field's ink (its digits and caret)
+	auto field = [&](auto want) {
+		auto ink = [](const std::vector<unsigned char>& img) { return wz_ink(img, 132, 126, 40, 14); };
+		return ink(p.wait_shot([&](const std::vector<unsigned char>& img) { return want(ink(img)); }));
+	};
 	p.click(159, kRowY);
-	std::this_thread::sleep_for(std::chrono::milliseconds(800));
+	const int shown = field([](int ink) { return ink > 10; });	// "81"
 	p.click(300, 133);	// the end of the port field
-	wz_sh("xdotool key --window " + p.window + " BackSpace && xdotool type --window " + p.window + " 0");
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	const int caret = field([&](int ink) { return ink > shown + 5; });	// "81|"
+	wz_sh("xdotool key --window " + p.window + " BackSpace");
+	const int cut = field([&](int ink) { return ink < caret - 7; });	// "8|"
+	wz_sh("xdotool type --window " + p.window + " 0");
+	ASSERT_GT(field([&](int ink) { return ink > cut + 9; }), cut + 9) << "the port field never showed 80";
 	p.click(734, 481);	// the window's close box
 	ASSERT_TRUE(p.wait_log("Server check: the proxy settings changed; asking again now.", 10, at)) << p.log_text();
 	ASSERT_TRUE(p.wait_log("Server check: The proxy 127.0.0.45:80 could not get an answer from 127.0.0.4", 30, at))

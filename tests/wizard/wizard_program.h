@@ -138,6 +138,20 @@ struct wz_program {
 		std::this_thread::sleep_for(std::chrono::milliseconds(150));
 	}
 
+	// Screenshots until `drawn` holds of one, for as long as a busy machine may
+	// take to draw it; that one, or the last taken (empty when none could be).
+	template <typename F> std::vector<unsigned char> wait_shot(F drawn)
+	{
+		const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_window_wait);
+		std::vector<unsigned char> img;
+		do {
+			img = screenshot();
+			if (img.size() == 800u * 600 * 3 && drawn(img)) break;
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		} while (std::chrono::steady_clock::now() < until);
+		return img;
+	}
+
 	// The window's pixels, RGB rows from the top; empty when the grab failed.
 	std::vector<unsigned char> screenshot()
 	{
@@ -149,6 +163,24 @@ struct wz_program {
 		return std::vector<unsigned char>(data.begin(), data.end());
 	}
 };
+
+// The dark pixels (text strokes) of a box of a screenshot, in the window's
+// logical units (y up); 0 without a picture.
+inline int wz_ink(const std::vector<unsigned char>& img, int x0, int y0, int w, int h)
+{
+	int n = 0;
+	for (int y = 600 - y0 - h; img.size() == 800u * 600 * 3 && y < 600 - y0; ++y)
+		for (int x = x0; x < x0 + w; ++x) n += img[3 * (y * 800 + x)] < 100;
+	return n;
+}
+
+// A near-white pixel of a screenshot (rows from the top): a panel drawn there.
+inline bool wz_light(const std::vector<unsigned char>& img, int x, int y)
+{
+	if (img.size() != 800u * 600 * 3) return false;
+	const unsigned char* px = &img[3 * (y * 800 + x)];
+	return px[0] > 215 && px[1] > 215 && px[2] > 215;
+}
 
 // The release made under root + "rel/" as one tree, root + "web/", of the
 // site's and the mirrors' files, for the fault server to serve as the one
