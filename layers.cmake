@@ -142,7 +142,9 @@ vantor_layer(vantor_engine
 vantor_layer(vantor_builder
   DEPS vantor_engine
   SOURCES Installer-f/make_installer.cpp Installer-f/make_installer_scan.cpp
-  HEADERS Installer-f/make_installer.h Installer-f/make_installer_deps.h)
+  HEADERS Installer-f/make_installer.h Installer-f/make_installer_deps.h
+  # the builder's state between its units: make_release fills its options alone
+  INTERNAL Installer-f/make_installer_internal.h)
 # the builder fills the engine's directory record as it scans a master tree
 vantor_layer_internal(vantor_builder vantor_engine)
 

@@ -4,6 +4,7 @@
 #include "main_net.h"
 #include "main_globals.h"
 #include "main_status.h"
+#include "main_wizard.h"
 #include "utils_site.h"
 #include "utils.h"
 #include "http.h"
@@ -16,14 +17,7 @@
 #include "UTL_translate.h"
 #include <cstdlib>
 
-static int extract_failures = 0;	// directory archives in a row that would not unpack
-static int failures = 0;		// failed requests in a row, of the server list or the directory
-static std::string failure_cause;	// what the last of them came to, in the user's words
-static unsigned long long retry_after = 0;	// no request before this time (microseconds)
-static bool route_known = false;
-static std::string route_asked;	// the proxy settings the requests went out with
 static unsigned long long (*clock_now)() = xtim_class::microsecs;
-static std::string cause_logged;	// the last cause written to the log
 
 void net_set_clock(unsigned long long (*now)()) { clock_now = now ? now : xtim_class::microsecs; }
 
@@ -34,18 +28,19 @@ int net_retry_pause_seconds(int in_a_row)
 	return 1 << (in_a_row - 1);
 }
 
-static int waiting_to_retry() { return clock_now() < retry_after; }
+static int waiting_to_retry() { return clock_now() < g_flow.net.retry_after; }
 
 void net_note_not_the_file(const std::string& cause)
 {
-	++failures;
-	failure_cause = cause;
-	const int pause = net_retry_pause_seconds(failures);
-	retry_after = clock_now() + (unsigned long long)pause * 1000000ULL;
+	net_check_record& net = g_flow.net;
+	++net.failures;
+	net.failure_cause = cause;
+	const int pause = net_retry_pause_seconds(net.failures);
+	net.retry_after = clock_now() + (unsigned long long)pause * 1000000ULL;
 	// the cause once, and again only when it changes: the tries go on for as long as it takes
-	if (cause != cause_logged) {
-		cause_logged = cause;
-		xer << "Server check: " << cause << " (" << failures << " failed in a row; the next try in " << pause
+	if (cause != net.cause_logged) {
+		net.cause_logged = cause;
+		xer << "Server check: " << cause << " (" << net.failures << " failed in a row; the next try in " << pause
 		    << " s)\n";
 		xer.flush();
 	}
@@ -56,17 +51,20 @@ void net_note_failure(int slot) { net_note_not_the_file(net_cause_text(http.fail
 // The next failure starts the pauses afresh.
 static void forget_failures()
 {
-	failures = 0;
-	failure_cause.clear();
-	retry_after = 0;
-	cause_logged.clear();
+	net_check_record& net = g_flow.net;
+	net.failures = 0;
+	net.failure_cause.clear();
+	net.retry_after = 0;
+	net.cause_logged.clear();
 }
 
 // A request was answered.
 static void note_answer()
 {
-	if (failures > 0) {
-		xer << "Server check: answered after " << failures << " failed " << (failures == 1 ? "try" : "tries") << ".\n";
+	net_check_record& net = g_flow.net;
+	if (net.failures > 0) {
+		xer << "Server check: answered after " << net.failures << " failed " << (net.failures == 1 ? "try" : "tries")
+		    << ".\n";
 		xer.flush();
 	}
 	forget_failures();
@@ -74,14 +72,15 @@ static void note_answer()
 
 void net_directory_restart()
 {
-	if (failures > 0) {
+	net_check_record& net = g_flow.net;
+	if (net.failures > 0) {
 		http.log_repeated_errors();
-		xer << "Server check: started again after " << failures << " failed " << (failures == 1 ? "try" : "tries")
+		xer << "Server check: started again after " << net.failures << " failed " << (net.failures == 1 ? "try" : "tries")
 		    << ".\n";
 		xer.flush();
 	}
 	forget_failures();
-	extract_failures = 0;
+	net.extract_failures = 0;
 	UTIL_directory_restart();
 }
 
@@ -89,15 +88,16 @@ void net_directory_restart()
 // again at once, the new way.
 static void follow_route()
 {
+	net_check_record& net = g_flow.net;
 	std::string route = http.proxy_host + ":" + std::to_string(http.proxy_port);
-	if (route_known && route == route_asked) return;
-	if (route_known) {
+	if (net.route_known && route == net.route_asked) return;
+	if (net.route_known) {
 		xer << "Server check: the proxy settings changed; asking again now.\n";
 		for (int slot : {(int)http_slot_list, (int)http_slot_directory}) http.drop(slot);
-		retry_after = 0;
+		net.retry_after = 0;
 	}
-	route_known = true;
-	route_asked = route;
+	net.route_known = true;
+	net.route_asked = route;
 }
 
 int net_directory_failure_limit()
@@ -162,7 +162,7 @@ static void fetch_server_list()
 		new_installer(address);
 		return;
 	}
-	extract_failures = 0;
+	g_flow.net.extract_failures = 0;
 	if (stg.num_servers <= 0) {
 		// a list without mirrors cannot be installed from
 		xer << "The server list names no server.\n";
@@ -209,7 +209,7 @@ static void fetch_directory()
 	int err = UTIL_unpack_directory(zip);
 	(void)delete_file(zip);	// one left goes with the run folder
 	if (err == 0) {
-		extract_failures = 0;
+		g_flow.net.extract_failures = 0;
 		UTIL_directory_fetched();
 		return;
 	}
@@ -219,14 +219,14 @@ static void fetch_directory()
 	std::string l4 = UTL_string_sub(UTL_translate_string("Destination Path: %1:file%.", 0), UTIL_run_folder());
 	// A damaged archive on one mirror must not stop the install: try another,
 	// and give up with the error text after a few rounds.
-	if (++extract_failures >= net_directory_failure_limit()) {
-		extract_failures = 0;
+	if (++g_flow.net.extract_failures >= net_directory_failure_limit()) {
+		g_flow.net.extract_failures = 0;
 		UTIL_directory_give_up();
 		__MACIBM_alert(0, l1, l2, l3, l4, t_alert, __FILE__, __LINE__);
 		return;
 	}
 	xer << l1 << "\n" << l2 << "\n" << l3 << "\n" << l4 << "\n"
-	    << "Trying another server (" << extract_failures << " of " << net_directory_failure_limit() << ").\n";
+	    << "Trying another server (" << g_flow.net.extract_failures << " of " << net_directory_failure_limit() << ").\n";
 	UTIL_choose_server(UTIL_pick_server(stg.num_servers, sel, pick_evenly));
 }
 
@@ -296,17 +296,18 @@ std::string net_cause_text(const http_failure& f)
 	}
 }
 
-int net_has_problem() { return stg.stage == stage_failed || (stg.stage == stage_fetch && failures > 0); }
+int net_has_problem() { return stg.stage == stage_failed || (stg.stage == stage_fetch && g_flow.net.failures > 0); }
 
 std::string net_problem_text()
 {
+	net_check_record& net = g_flow.net;
 	if (!net_has_problem()) return "";
 	std::string text = T("There was a problem reading information from the servers.");
 	if (stg.stage == stage_failed) return text + "\n\n" + T("Click Next to try again.");
-	if (!failure_cause.empty()) text += "\n\n" + failure_cause;
+	if (!net.failure_cause.empty()) text += "\n\n" + net.failure_cause;
 	unsigned long long now = clock_now();
-	if (now < retry_after) {
-		int seconds = (int)((retry_after - now + 999999) / 1000000);
+	if (now < net.retry_after) {
+		int seconds = (int)((net.retry_after - now + 999999) / 1000000);
 		text += "\n\n" + UTL_string_sub(T("I will try again in %1:time%, or click Next to try again now."),
 		                                time_str((float)seconds));
 	} else {

@@ -65,4 +65,16 @@ void net_note_not_the_file(const std::string& cause);
 // The microsecond clock the pauses are measured on (null: the program's).
 void net_set_clock(unsigned long long (*now)());
 
+// The server check's count of failures and its pause, kept in the flow's
+// record (g_flow.net): a flow started anew checks afresh.
+struct net_check_record {
+	int                extract_failures = 0;	// directory archives in a row that would not unpack
+	int                failures = 0;		// failed requests in a row, of the server list or the directory
+	std::string        failure_cause;	// what the last of them came to, in the user's words
+	unsigned long long retry_after = 0;	// no request before this time (microseconds)
+	bool               route_known = false;
+	std::string        route_asked;	// the proxy settings the requests went out with
+	std::string        cause_logged;	// the last cause written to the log
+};
+
 #endif

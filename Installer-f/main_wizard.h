@@ -3,6 +3,7 @@
 // The wizard: a screen function fills a wizard_screen every frame, and the
 // driver (APP_update) draws it and moves g_wizard on.
 #include "main_demo.h"
+#include "main_net.h"
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ struct wizard_flow_record {
 	// microseconds of the first run of each kind in the process (0 until it
 	// starts), the base of the log's "Starting install at" line
 	unsigned long long install_clock = 0, repair_clock = 0, scenery_clock = 0;
+	net_check_record   net;		// the server check's failures and pause
 };
 extern wizard_flow_record g_flow;
 // Puts the wizard on a flow's first screen with a fresh flow record.

@@ -1,6 +1,6 @@
 // The builder's writer: one archive per file, the directory file with the
 // histories carried over from the previous release, discs and the marker file.
-#include "make_installer.h"
+#include "make_installer_internal.h"
 #include "make_installer_deps.h"
 #include "utils_internal.h"
 #include "THREAD_service.h"
@@ -11,10 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int   release_number = 92102;
 int   dvd_now = 0;
 float zip_size_dvd = 0;
-float dvd_limit_kb = 7670000.0f;
 volatile int make_installer_interrupted = 0;
 
 // Histories by exact name: names that differ only in case are two files, and a
@@ -270,8 +268,6 @@ void comp_file(std::string path)
 	delete t;
 }
 
-int make_installer_workers = -1;
-
 // Files handed out ahead of the one the directory file waits for, per
 // worker: enough to keep every worker busy behind a large file, few enough
 // that what waits stays small however many files the set has.
@@ -439,7 +435,7 @@ void sub_install()
 			        "It also means I will forget to fix this, and release without an old directory, and think that older versions of stuff is all user-modified cause I don't recognize it!",
 			        "So fix this.");
 	} else {
-		old_dir_path.clear();
+		g_build_options.old_dir_path.clear();
 	}
 
 	int highest = 0;	// the previous directory's highest release number

@@ -1,5 +1,5 @@
 // The builder's configuration, the scan of the master tree and the set filter.
-#include "make_installer.h"
+#include "make_installer_internal.h"
 #include "make_installer_deps.h"
 #include <algorithm>
 #include <cerrno>
@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int build_type = 0;
-int reg = 0;
+make_installer_options g_build_options;
+const int&         build_type = g_build_options.build_type;
+const std::string& old_dir_path = g_build_options.old_dir_path;
+const std::string& src_fold = g_build_options.src_fold;
+const std::string& dst_fold_base = g_build_options.dst_fold_base;
+const int&         release_number = g_build_options.release_number;
+const float&       dvd_limit_kb = g_build_options.dvd_limit_kb;
+const int&         make_installer_workers = g_build_options.workers;
 
-std::string old_dir_path  = "/VOLUMES/-VANTOR9-/-build-rsrc-/directory920rc4.txt";
-std::string src_fold      = "/VOLUMES/-VANTOR9-/-build-rsrc-/Rootdeck Reference/";
-std::string dst_fold_base = "/VOLUMES/-VANTOR9-/-upload-/";
+int reg = 0;
 std::string dst_folder;
 std::string sim_name = "-";
 std::string build_name[3] = {"Vantor 9", "Mars", "Moon"};
@@ -58,12 +62,17 @@ static void build_content_paths()
 
 static struct content_paths_init { content_paths_init() { build_content_paths(); } } content_paths_init_once;
 
-void make_installer_set_paths(const std::string& src, const std::string& dst, const std::string& old_dir)
+void make_installer_set_options(const make_installer_options& options)
 {
-	src_fold = src;
-	dst_fold_base = dst;
-	old_dir_path = old_dir;
+	g_build_options = options;
 	build_content_paths();
+}
+
+int make_installer_run(const make_installer_options& options)
+{
+	make_installer_set_options(options);
+	build_install();
+	return num_files_com;
 }
 
 static bool contains(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }

@@ -112,7 +112,7 @@ void new_installer(std::string url);
 void new_format(std::string path);
 
 // --- checksum scan
-extern UTL_worker_threads* checksum_workers;
+// the scan's set: checksum_workers (utils_records.h)
 
 class checksum_task : public UTL_work_task {
 public:
@@ -276,8 +276,7 @@ grab_outcome grab_run_outcome();
 enum { install_busy = 0, install_done = 1, install_need_disk = 2, install_failed = 3 };
 enum { err_install_signature = 20040 };	// an unpacked file is not the listed one
 
-extern UTL_worker_threads* copy_pool;
-extern UTL_worker_threads* unzip_pool;
+// its sets: copy_pool, unzip_pool (utils_records.h)
 
 class dvd_unpack_task : public UTL_work_task {
 public:

@@ -13,11 +13,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-UTL_worker_threads* checksum_workers = nullptr;
-// Set by a kill: the workers stop at their next piece of a file, so a scan
-// abandoned in a large file ends at once.
-static std::atomic<int> checksum_stop{0};
-
 // A slice holds up to 10 files, and ends before its listed sizes pass about
 // 64 MB: a large file is signed alone, so a few of them spread over every
 // worker instead of queueing on one.
@@ -31,12 +26,6 @@ static const float checksum_slice_kb = 64000;
 // records.
 enum { checksum_queue_files = 16384 };
 enum { checksum_slices_per_worker = 4 };
-
-// What the running scan has queued and signed, for the top-up and the progress.
-static struct {
-	int files_queued;	// handed out, not yet back
-	int files_done;		// back from the workers, or before the cursor the scan started at
-} checksum_feed;
 
 // What a listed path that holds a folder, pipe, socket or device has for its
 // signature: no listed signature equals it, so it counts as changed by the
@@ -70,7 +59,7 @@ static void checksum_worker_give_way()
 void checksum_task::do_it()
 {
 	checksum_worker_give_way();
-	for (int i = first; i < last && !checksum_stop.load(std::memory_order_relaxed); ++i) {
+	for (int i = first; i < last && !g_engine.checksum_stop.load(std::memory_order_relaxed); ++i) {
 		file_version_struct& v = g_engine.sim_info[i].versions.back();
 		if (!want_this_f(i, (int)sim_info[i].versions.size() - 1)) continue;
 		std::string local = v.path;
@@ -79,7 +68,7 @@ void checksum_task::do_it()
 		std::string sig = "NONE";
 		int why = md5_missing;
 		if (!quick) {
-			if (calc_file_md5(local, sig, &why, &checksum_stop) == ECANCELED) break;	// the scan is abandoned
+			if (calc_file_md5(local, sig, &why, &g_engine.checksum_stop) == ECANCELED) break;	// the scan is abandoned
 			if (why == md5_not_a_file) sig = UTIL_sig_not_a_file;
 			if (why == md5_unreadable) sig = sig_unreadable;
 		} else if (file_exists(local))
@@ -119,7 +108,7 @@ static bool checksum_queue_wants_more(int workers)
 {
 	if (!checksum_workers->has_free_slot()) return false;
 	if (checksum_workers->count_total_tasks() < checksum_slices_per_worker * workers) return true;
-	return checksum_feed.files_queued < checksum_queue_files;
+	return g_engine.checksum_feed.files_queued < checksum_queue_files;
 }
 
 int checksum_directory(const std::string& folder, int& cursor, int quick, float& progress)
@@ -136,17 +125,17 @@ int checksum_directory(const std::string& folder, int& cursor, int quick, float&
 	}
 	int workers = UTL_count_processors();
 	if (!checksum_workers) {
-		checksum_workers = new UTL_worker_threads(workers, checksum_queue_files);
+		g_engine.checksum_workers = new UTL_worker_threads(workers, checksum_queue_files);
 		THREAD_add_shutdown_hook(checksum_shutdown_hook);
-		checksum_feed.files_queued = 0;
-		checksum_feed.files_done = cursor;
+		g_engine.checksum_feed.files_queued = 0;
+		g_engine.checksum_feed.files_done = cursor;
 		xer << " Start of MD5 at " << (double)xtim_class::microsecs() / 1000000.0 << "\n";
 	}
 	// what came back first, so the top-up sees the room it left
 	while (UTL_work_task* t = checksum_workers->check_retired_tasks()) {
 		checksum_task* done = (checksum_task*)t;
-		checksum_feed.files_queued -= done->last - done->first;
-		checksum_feed.files_done += done->last - done->first;
+		g_engine.checksum_feed.files_queued -= done->last - done->first;
+		g_engine.checksum_feed.files_done += done->last - done->first;
 		std::string msg;
 		(void)t->check_error(msg);	// it logs a slice that did not run
 		delete t;
@@ -154,26 +143,26 @@ int checksum_directory(const std::string& folder, int& cursor, int quick, float&
 	while (cursor < count && checksum_queue_wants_more(workers)) {
 		int size = checksum_slice_size(cursor, count, quick);
 		checksum_workers->enqueue_task(new checksum_task(folder, cursor, cursor + size, quick));
-		checksum_feed.files_queued += size;
+		g_engine.checksum_feed.files_queued += size;
 		cursor += size;
 	}
-	progress = count ? (float)checksum_feed.files_done / (float)count : 0.0f;
+	progress = count ? (float)g_engine.checksum_feed.files_done / (float)count : 0.0f;
 	if (cursor < count || checksum_workers->count_total_tasks() > 0) return 0;
 	delete checksum_workers;
-	checksum_workers = nullptr;
+	g_engine.checksum_workers = nullptr;
 	xer << " End of MD5 at " << (double)xtim_class::microsecs() / 1000000.0 << "\n";
 	return 1;
 }
 
-int checksum_files_done() { return checksum_workers ? checksum_feed.files_done : 0; }
+int checksum_files_done() { return checksum_workers ? g_engine.checksum_feed.files_done : 0; }
 
 void checksum_directory_kill()
 {
 	if (!checksum_workers) return;
-	checksum_stop.store(1);
+	g_engine.checksum_stop.store(1);
 	checksum_workers->cancel_queued();
 	while (UTL_work_task* t = checksum_workers->wait_retired_tasks()) delete t;
 	delete checksum_workers;
-	checksum_workers = nullptr;
-	checksum_stop.store(0);
+	g_engine.checksum_workers = nullptr;
+	g_engine.checksum_stop.store(0);
 }

@@ -111,14 +111,11 @@ int directory_file_present(const std::string& path)
 	return access(path.c_str(), R_OK) == 0;
 }
 
-// Every listed path below its platform folder, tombstones included, and each
-// folder on the way: names the case repair of a path never takes for another
-// name, so two names that differ in case stay two files.
-static std::shared_ptr<const std::unordered_set<std::string>> listed_names;
-
+// g_engine.listed_names, tombstones included: names the case repair of a
+// path never takes for another name, so two names that differ in case stay two files.
 static int listed_name_taken(const std::string& candidate)
 {
-	std::shared_ptr<const std::unordered_set<std::string>> names = std::atomic_load(&listed_names);
+	std::shared_ptr<const std::unordered_set<std::string>> names = std::atomic_load(&g_engine.listed_names);
 	if (!names) return 0;
 	if (names->count(candidate)) return 1;
 	for (size_t at = candidate.find('/'); at != std::string::npos; at = candidate.find('/', at + 1))
@@ -135,7 +132,7 @@ static void note_listed_names()
 		for (size_t at = rel.find('/'); at != std::string::npos; at = rel.find('/', at + 1)) names->insert(rel.substr(0, at));
 		names->insert(rel);
 	}
-	std::atomic_store(&listed_names, std::shared_ptr<const std::unordered_set<std::string>>(names));
+	std::atomic_store(&g_engine.listed_names, std::shared_ptr<const std::unordered_set<std::string>>(names));
 	path_set_case_taken(listed_name_taken);
 }
 

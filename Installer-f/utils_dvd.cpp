@@ -16,9 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-UTL_worker_threads* copy_pool = nullptr;
-UTL_worker_threads* unzip_pool = nullptr;
-
 enum { dvd_set_limit = 30 };
 
 dvd_unpack_task::dvd_unpack_task(const std::string& folder, int i, const std::string& temp_folder)
@@ -118,8 +115,8 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		// The unpackers set file times through localtime_r: the C library reads the
 		// time zone on its first call, so read it here, once, on this thread.
 		tzset();
-		copy_pool = new UTL_worker_threads(1, dvd_set_limit);
-		unzip_pool = new UTL_worker_threads(UTL_count_processors(), dvd_set_limit);
+		g_engine.copy_pool = new UTL_worker_threads(1, dvd_set_limit);
+		g_engine.unzip_pool = new UTL_worker_threads(UTL_count_processors(), dvd_set_limit);
 		THREAD_add_shutdown_hook(dvd_shutdown_hook);
 	}
 	// the disc is back (the wizard found it): the files it took are copied first
@@ -168,7 +165,7 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	if (cursor >= count && !outstanding) {
 		delete copy_pool;
 		delete unzip_pool;
-		copy_pool = unzip_pool = nullptr;
+		g_engine.copy_pool = g_engine.unzip_pool = nullptr;
 		UTIL_unlock_copy();
 		return install_done;
 	}
@@ -198,7 +195,7 @@ void install_files_kill()
 	while (UTL_work_task* t = unzip_pool->wait_retired_tasks()) delete t;
 	delete copy_pool;
 	delete unzip_pool;
-	copy_pool = unzip_pool = nullptr;
+	g_engine.copy_pool = g_engine.unzip_pool = nullptr;
 	forget_lost_disc();
 	UTIL_unlock_copy();
 }

@@ -2,6 +2,7 @@
 // on the copy's folder, held by this process until the run ends (or the
 // process does, which the system then releases for it).
 #include "utils.h"
+#include "utils_internal.h"
 #include "UTL_alert.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
@@ -9,9 +10,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-static int         lock_fd = -1;
-static std::string lock_folder;
 
 static std::string without_slash(std::string f)
 {
@@ -22,7 +20,7 @@ static std::string without_slash(std::string f)
 int UTIL_lock_copy(const std::string& folder)
 {
 	std::string f = without_slash(folder);
-	if (lock_fd >= 0 && lock_folder == f) return 0;
+	if (g_engine.lock_fd >= 0 && g_engine.lock_folder == f) return 0;
 	UTIL_unlock_copy();
 	int fd = open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (fd < 0) return errno;
@@ -31,17 +29,17 @@ int UTIL_lock_copy(const std::string& folder)
 		(void)close(fd);	// read only
 		return err == EWOULDBLOCK ? copy_busy : err;
 	}
-	lock_fd = fd;
-	lock_folder = f;
+	g_engine.lock_fd = fd;
+	g_engine.lock_folder = f;
 	return 0;
 }
 
 void UTIL_unlock_copy()
 {
-	if (lock_fd < 0) return;
-	(void)close(lock_fd);	// read only; closing the only descriptor releases the lock
-	lock_fd = -1;
-	lock_folder.clear();
+	if (g_engine.lock_fd < 0) return;
+	(void)close(g_engine.lock_fd);	// read only; closing the only descriptor releases the lock
+	g_engine.lock_fd = -1;
+	g_engine.lock_folder.clear();
 }
 
 int UTIL_claim_copy(const std::string& folder)

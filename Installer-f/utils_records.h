@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,24 @@ struct UTIL_engine_state {
 	std::string server_name[server_slots], server_path[server_slots], server_desc[server_slots];
 	std::string crnt_file_name, crnt_file_path;	// the file the pump shows, by its place in the copy
 	std::shared_ptr<UTIL_folders_run> folders_run;	// the folders make_dirs_step has left to make
+	std::string run_folder;		// this run's own folder, ends in "/"; empty until made
+	std::string run_folder_in;	// the temporary folder it was made in
+	int         lock_fd = -1;	// the copy's lock, held open by this process; -1 none
+	std::string lock_folder;	// the copy it locks
+	// Every listed path below its platform folder and each folder on the way,
+	// read by the workers' case repair: swapped whole, through atomic_load/store.
+	std::shared_ptr<const std::unordered_set<std::string>> listed_names;
+	UTL_worker_threads* checksum_workers = nullptr;	// the scan's set, null when no scan runs
+	// What the running scan has queued and signed, for the top-up and the progress.
+	struct {
+		int files_queued = 0;	// handed out, not yet back
+		int files_done = 0;	// back from the workers, or before the cursor the scan started at
+	} checksum_feed;
+	// Set by a kill: the workers stop at their next piece of a file, so a scan
+	// abandoned in a large file ends at once.
+	std::atomic<int> checksum_stop{0};
+	UTL_worker_threads* copy_pool = nullptr;	// the disc install's copying set, null when none runs
+	UTL_worker_threads* unzip_pool = nullptr;	// ... and its unpacking set
 };
 
 // How a failed attempt at a file counts, by where its fault lies.
@@ -349,6 +368,9 @@ extern const std::string (&server_path)[server_slots];
 extern const std::string (&server_desc)[server_slots];
 extern const std::string&           crnt_file_name;
 extern const std::string&           crnt_file_path;
+extern UTL_worker_threads* const&   checksum_workers;
+extern UTL_worker_threads* const&   copy_pool;
+extern UTL_worker_threads* const&   unzip_pool;
 
 extern const char* const no_install_name;	// install_name before a release is known
 

@@ -29,9 +29,6 @@ static const char kDirectoryName[] = "directory.txt";
 // be downloaded as: far above a real release's, far below a full disk.
 static const uint64_t directory_inflate_factor = 4;
 
-static std::string run_folder;		// ends in "/"; empty until made
-static std::string run_folder_in;	// the temporary folder it was made in
-
 // Whether `name` in the folder open as `fd` lies on the file system `dev`
 // and is no mount's root: a folder mounted there (a bind mount of the same
 // volume too) is another's, and the sweep does not enter it.
@@ -138,7 +135,7 @@ static void remove_dead_run_folders(const std::string& temp)
 	}
 	(void)closedir(d);	// read only
 	for (const std::string& f : dead)
-		if (f != run_folder && !program_runs_from(f)) remove_run_folder(f);
+		if (f != g_engine.run_folder && !program_runs_from(f)) remove_run_folder(f);
 }
 
 static void remove_at_exit() { UTIL_run_files_remove(); }
@@ -162,19 +159,20 @@ static std::string make_run_folder()
 
 const std::string& UTIL_run_folder()
 {
-	if (!run_folder.empty() && run_folder_in == temp_path && dir_exists(run_folder)) return run_folder;
+	const std::string& folder = g_engine.run_folder;
+	if (!folder.empty() && g_engine.run_folder_in == temp_path && dir_exists(folder)) return folder;
 	UTIL_run_files_remove();
-	run_folder_in = temp_path;
+	g_engine.run_folder_in = temp_path;
 	remove_dead_run_folders(temp_path);
-	run_folder = make_run_folder();
-	if (run_folder.empty()) {
+	g_engine.run_folder = make_run_folder();
+	if (g_engine.run_folder.empty()) {
 		// the files then go to the temporary folder itself, and their failure says why
 		xer << "I could not make a folder of this run in " << temp_path << ": " << error_str(errno) << ".\n";
-		run_folder = temp_path;
-		return run_folder;
+		g_engine.run_folder = temp_path;
+		return g_engine.run_folder;
 	}
 	remove_at_exit_once();
-	return run_folder;
+	return g_engine.run_folder;
 }
 
 std::string UTIL_run_folder_for_program()
@@ -188,7 +186,7 @@ std::string UTIL_run_folder_for_program()
 
 void UTIL_run_folder_drop(const std::string& folder)
 {
-	if (!folder.empty() && folder != run_folder) remove_run_folder(folder);
+	if (!folder.empty() && folder != g_engine.run_folder) remove_run_folder(folder);
 }
 
 int UTIL_run_folder_adopt(const std::string& program)
@@ -203,8 +201,8 @@ int UTIL_run_folder_adopt(const std::string& program)
 	    !run_folder_pid(folder.c_str() + temp_path.size()))
 		return 0;
 	UTIL_run_files_remove();
-	run_folder = folder;
-	run_folder_in = temp_path;
+	g_engine.run_folder = folder;
+	g_engine.run_folder_in = temp_path;
 	remove_at_exit_once();
 	return 1;
 }
@@ -213,8 +211,9 @@ void UTIL_run_files_sweep() { remove_dead_run_folders(temp_path); }
 
 void UTIL_run_files_remove()
 {
-	if (!run_folder.empty() && run_folder != run_folder_in) remove_run_folder(run_folder);
-	run_folder.clear();
+	const std::string& folder = g_engine.run_folder;
+	if (!folder.empty() && folder != g_engine.run_folder_in) remove_run_folder(folder);
+	g_engine.run_folder.clear();
 }
 
 std::string UTIL_run_directory_file() { return UTIL_run_folder() + kDirectoryName; }

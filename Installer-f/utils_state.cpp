@@ -26,6 +26,9 @@ const std::string (&server_path)[server_slots] = g_engine.server_path;
 const std::string (&server_desc)[server_slots] = g_engine.server_desc;
 const std::string&           crnt_file_name = g_engine.crnt_file_name;
 const std::string&           crnt_file_path = g_engine.crnt_file_path;
+UTL_worker_threads* const&   checksum_workers = g_engine.checksum_workers;
+UTL_worker_threads* const&   copy_pool = g_engine.copy_pool;
+UTL_worker_threads* const&   unzip_pool = g_engine.unzip_pool;
 
 const char* const no_install_name = "Not Yet Scanned";
 

@@ -93,6 +93,7 @@ int main(int argc, char** argv)
 	mallopt(M_TRIM_THRESHOLD, builder_heap_kept);
 	// A command-line tool: failures are told on the terminal, not in a window.
 	(void)unsetenv("DISPLAY");	// a valid name: it cannot fail
+	make_installer_options set;	// the build machine's defaults, then the command line's
 	std::string master, out, previous;
 	bool has_previous = false;
 	for (int i = 1; i < argc; ++i)
@@ -117,24 +118,24 @@ int main(int argc, char** argv)
 			if (v.size() != 1 || v[0] < '0' || v[0] > '3')
 				return refuse("--type takes 0, 1, 2 or 3 (0 an update set, 1 the product's disc set, 2 the Mars set, "
 				              "3 the Moon set), not \"" + v + "\"");
-			build_type = v[0] - '0';
+			set.build_type = v[0] - '0';
 		} else if (k == "--disc-kb") {
 			if (!parse_whole(v, &n)) return refuse("--disc-kb takes a whole number of kilobytes from 1 up, not \"" + v + "\"");
-			dvd_limit_kb = (float)n;
-		} else if (!parse_whole(v, &release_number))
+			set.dvd_limit_kb = (float)n;
+		} else if (!parse_whole(v, &set.release_number))
 			return refuse("--release takes a whole number from 1 up, not \"" + v + "\"");
 	}
 	if (master.empty()) return refuse("--master DIR is needed: the master tree the set is built from");
 	if (out.empty()) return refuse("--out DIR is needed: the folder the set is written to");
-	if (build_type == 0 && !has_previous)
+	if (set.build_type == 0 && !has_previous)
 		return refuse("an update set (--type 0, the default) needs --previous FILE: the previous release's directory "
 		              "file, unzipped; for a first release, a directory file that lists no file");
-	if (build_type != 0 && has_previous)
+	if (set.build_type != 0 && has_previous)
 		return refuse("--previous is read by an update set (--type 0) alone: a disc set carries no history");
 	struct stat st;
 	if (stat(master.c_str(), &st) != 0) return refuse("the master tree " + master + " cannot be read: " + strerror(errno));
 	if (!S_ISDIR(st.st_mode)) return refuse("the master tree " + master + " is not a folder");
-	if (build_type == 0) {
+	if (set.build_type == 0) {
 		FILE* f = fopen(previous.c_str(), "r");
 		if (!f) return refuse("the previous directory file " + previous + " cannot be read: " + strerror(errno));
 		(void)fclose(f);	// read only
@@ -143,8 +144,10 @@ int main(int argc, char** argv)
 	const char* no_args[] = {"make_release"};
 	UTL_cmdline::init_unix(1, no_args);
 	THREAD_init();	// a worker's fatal report is carried here, not raised on the worker
-	make_installer_set_paths(master, out, previous);
-	build_install();
-	printf("release set written to %s (%d files)\n", out.c_str(), num_files_com);
+	set.src_fold = master;
+	set.dst_fold_base = out;
+	set.old_dir_path = previous;
+	const int files = make_installer_run(set);
+	printf("release set written to %s (%d files)\n", out.c_str(), files);
 	return 0;
 }

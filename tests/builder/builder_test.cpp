@@ -1,7 +1,7 @@
 // The release-set builder, end to end on temporary master trees: what it
 // writes is read back with the engine's reader and every archive unpacked.
 #include <gtest/gtest.h>
-#include "make_installer.h"
+#include "make_installer_internal.h"
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
 #include "io_utils.h"
@@ -53,6 +53,7 @@ std::string md5_of(const std::string& path)
 class Builder : public ::testing::Test {
 protected:
 	std::string base, master, out, prev;
+	make_installer_options opts;	// what each build makes
 
 	void SetUp() override
 	{
@@ -67,11 +68,14 @@ protected:
 		master = base + "master/";
 		out = base + "out/";
 		prev = base + "previous.txt";
-		build_type = 0;
-		release_number = 92102;
-		dvd_limit_kb = 7670000.0f;
-		make_installer_workers = 8;	// more than one even on a small machine: files finish out of order
-		make_installer_set_paths(master, out, prev);
+		opts.build_type = 0;
+		opts.src_fold = master;
+		opts.dst_fold_base = out;
+		opts.old_dir_path = prev;
+		opts.release_number = 92102;
+		opts.dvd_limit_kb = 7670000.0f;
+		opts.workers = 8;	// more than one even on a small machine: files finish out of order
+		make_installer_set_options(opts);
 		fresh_master();
 	}
 
@@ -92,6 +96,9 @@ protected:
 
 	std::string set_folder() { return out + sim_name + "/"; }
 
+	// The set opts asks for, built; what it holds is read back from its files.
+	void build() { (void)make_installer_run(opts); }
+
 	// The directory file of the set, unzipped beside it, then read with the engine's reader.
 	void read_back(const std::string& folder)
 	{
@@ -108,9 +115,9 @@ protected:
 	void expect_same_as_one_thread()
 	{
 		std::string again = base + "one_thread/";
-		make_installer_set_paths(master, again, prev);
-		make_installer_workers = 0;
-		build_install();
+		opts.dst_fold_base = again;
+		opts.workers = 0;
+		build();
 		EXPECT_EQ(sh_out("diff -r -x directory.txt.zip -x '*.exe.zip' '" + out + "' '" + again + "' 2>&1"), "");
 		std::istringstream dated(sh_out("cd '" + out + "' && find . -name directory.txt.zip -o -name '*.exe.zip'"));
 		int compared = 0;
@@ -148,25 +155,33 @@ TEST(BuilderKeys, PlatformCodesAndHistoryKeys)
 
 TEST(BuilderFilter, WhatEachSetTakes)
 {
-	make_installer_set_paths("/m/", "/o/", "");
-	build_type = 0;
+	make_installer_options o;
+	o.src_fold = "/m/";
+	o.dst_fold_base = "/o/";
+	o.old_dir_path = "";
+	o.build_type = 0;
+	make_installer_set_options(o);
 	EXPECT_EQ(is_good_file("/m/All/Global Scenery/-global terrain-/+40+010.dsf", 0, 0), 0);
 	EXPECT_EQ(is_good_file("/m/All/Resources/a.txt", 0, 0), 1);
 	EXPECT_EQ(is_good_file("/m/All/Resources/a.bak", 0, 0), 0);
 	EXPECT_EQ(is_good_file("/m/All/Resources/._a", 0, 0), 0);
 	EXPECT_EQ(is_good_file("/m/All/Resources/x.ac", 0, 0), 0);
 	EXPECT_EQ(is_good_file("/m/All/install_pfc Aircraft/a", 0, 0), 0);
-	make_installer_set_paths("/home/a/work.area/m/", "/o/", "");
+	o.src_fold = "/home/a/work.area/m/";
+	make_installer_set_options(o);
 	EXPECT_EQ(is_good_file("/home/a/work.area/m/All/Resources/a.txt", 0, 0), 1);
 	EXPECT_EQ(is_good_file("/home/a/work.area/m/All/Resources/work.txt", 0, 0), 0);
-	make_installer_set_paths("/m/", "/o/", "");
-	build_type = 1;
+	o.src_fold = "/m/";
+	o.build_type = 1;
+	make_installer_set_options(o);
 	EXPECT_EQ(is_good_file("/m/All/Global Scenery/-global terrain-/+40+010.dsf", 0, 0), 1);
 	EXPECT_EQ(is_good_file("/m/All/Custom Scenery/DSF 900 Mars World-Wide/a", 0, 0), 0);
-	build_type = 2;
+	o.build_type = 2;
+	make_installer_set_options(o);
 	EXPECT_EQ(is_good_file("/m/All/Custom Scenery/DSF 900 Mars World-Wide/a", 0, 0), 1);
 	EXPECT_EQ(is_good_file("/m/All/Resources/a.txt", 0, 0), 0);
-	build_type = 0;
+	o.build_type = 0;
+	make_installer_set_options(o);
 }
 
 TEST_F(Builder, UpdateSetCarriesHistoriesAndUnpacksToTheMaster)
@@ -191,7 +206,7 @@ TEST_F(Builder, UpdateSetCarriesHistoriesAndUnpacksToTheMaster)
 		"FILE 0 0 91000 0 0 GONE dead.afl\n"
 		"FILE 0 0 90000 4 5 66666666666666666666666666666666 old.bak\n");
 
-	build_install();
+	build();
 
 	std::string target = set_folder();
 	EXPECT_FALSE(file_exists(target + "directory.txt")) << "the plain file goes once its zip is checked";
@@ -256,7 +271,7 @@ TEST_F(Builder, SecondBuildFromTheNewDirectoryCarriesTheFirstForward)
 	put(master + "All/Aircraft/p/leaves.txt", "soon gone\n");
 	put(master + "All/Aircraft/p/emptied.txt", "soon empty\n");
 	previous("");
-	build_install();
+	build();
 	EXPECT_NE(slurp(base + "log.txt").find("The set holds 13 files: 13 new, 0 changed and 0 gone"), std::string::npos);
 	std::string first_dir = base + "first/";
 	make_folder(first_dir);
@@ -266,9 +281,10 @@ TEST_F(Builder, SecondBuildFromTheNewDirectoryCarriesTheFirstForward)
 	put(master + "All/Aircraft/p/plane.txt", "second\n");
 	delete_file(master + "All/Aircraft/p/leaves.txt");
 	put(master + "All/Aircraft/p/emptied.txt", "");
-	release_number = 92103;
-	make_installer_set_paths(master, base + "out2/", first_dir + "directory.txt");
-	build_install();
+	opts.release_number = 92103;
+	opts.dst_fold_base = base + "out2/";
+	opts.old_dir_path = first_dir + "directory.txt";
+	build();
 	read_back(base + "out2/" + sim_name + "/");
 
 	auto* plane = history("All/Aircraft/p/plane.txt");
@@ -295,8 +311,8 @@ TEST_F(Builder, SecondBuildFromTheNewDirectoryCarriesTheFirstForward)
 
 TEST_F(Builder, DiscSetIsCutAcrossDiscsAndLinksItsSevenZips)
 {
-	build_type = 1;
-	dvd_limit_kb = 3;	// a disc is full after about 3 kB of archives
+	opts.build_type = 1;
+	opts.dvd_limit_kb = 3;	// a disc is full after about 3 kB of archives
 	unsigned seed = 12345;
 	for (int i = 0; i < 4; ++i) {
 		std::string noise;	// does not compress: each archive holds about 2.5 kB
@@ -314,7 +330,7 @@ TEST_F(Builder, DiscSetIsCutAcrossDiscsAndLinksItsSevenZips)
 	put(master + "All/Resources/default scenery/900 red terrain/r.txt", "red");
 	put(master + "All/Resources/bitmaps/Earth Orbit Textures/o.txt", "orbit");
 
-	build_install();
+	build();
 
 	std::string disk0 = out + "disk_0/";
 	EXPECT_TRUE(file_exists(disk0 + "dvd_version.txt"));
@@ -348,7 +364,7 @@ TEST_F(Builder, UpdateSetZipsEvenWhereASevenZipLiesBeside)
 	put(master + "All/Resources/notes.txt", "notes");
 	put(master + "All/Resources/notes.txt.7z", "a 7z made by hand");
 	previous("");
-	build_install();
+	build();
 	EXPECT_TRUE(file_exists(set_folder() + "All/Resources/notes.txt.zip"));
 	EXPECT_FALSE(file_exists(set_folder() + "All/Resources/notes.txt.7z"));
 }
@@ -401,7 +417,7 @@ TEST_F(BuilderStops, EveryAwkwardEntryIsNamedInOneRunThatWritesNothing)
 	ASSERT_EQ(chmod((doc + "closed").c_str(), 0), 0);
 
 	// as root, without root's power to read what the modes refuse
-	EXPECT_EXIT({ read_any_file(false); build_install(); exit(0); }, ::testing::ExitedWithCode(1), "");
+	EXPECT_EXIT({ read_any_file(false); build(); exit(0); }, ::testing::ExitedWithCode(1), "");
 	std::string log = slurp(base + "log.txt");
 	EXPECT_NE(log.find("The master tree holds 14 entries that cannot go into a set; nothing was written."), std::string::npos) << log;
 	for (auto& e : entries) {
@@ -421,7 +437,7 @@ TEST_F(BuilderStops, EveryAwkwardEntryIsNamedInOneRunThatWritesNothing)
 	// without them the master builds
 	sh("chmod 755 '" + doc + "closed' && rm -rf '" + doc + "closed'");
 	for (auto& e : entries) unlink((doc + e.name).c_str());
-	build_install();
+	build();
 	std::string first = base + "first/";
 	make_folder(first);
 	ASSERT_EQ(zip_to_file(set_folder() + "directory.txt.zip", first, nullptr, 0), 0);
@@ -431,9 +447,10 @@ TEST_F(BuilderStops, EveryAwkwardEntryIsNamedInOneRunThatWritesNothing)
 
 	// a second release over a file that cannot be read stops, naming it
 	ASSERT_EQ(chmod((doc + "real/a.txt").c_str(), 0), 0);
-	release_number = 92103;
-	make_installer_set_paths(master, base + "out2/", first + "directory.txt");
-	EXPECT_EXIT({ read_any_file(false); build_install(); exit(0); }, ::testing::ExitedWithCode(1), "");
+	opts.release_number = 92103;
+	opts.dst_fold_base = base + "out2/";
+	opts.old_dir_path = first + "directory.txt";
+	EXPECT_EXIT({ read_any_file(false); build(); exit(0); }, ::testing::ExitedWithCode(1), "");
 	EXPECT_NE(slurp(base + "log.txt").find("Refused:\ta file that cannot be read\t" + doc + "real/a.txt"), std::string::npos);
 	EXPECT_FALSE(dir_exists(base + "out2/"));
 	chmod((doc + "real/a.txt").c_str(), 0644);
@@ -445,11 +462,11 @@ TEST_F(BuilderStops, OnEveryFaultTheRunEnds)
 	auto expect_stop = [&](const std::string& why, const std::string& said, auto&& setup) {
 		fresh_master();
 		size_t before = count_in(slurp(base + "log.txt"), said);
-		EXPECT_EXIT({ setup(); build_install(); exit(0); }, ::testing::ExitedWithCode(1), "") << why;
+		EXPECT_EXIT({ setup(); build(); exit(0); }, ::testing::ExitedWithCode(1), "") << why;
 		EXPECT_GT(count_in(slurp(base + "log.txt"), said), before) << why << ": no \"" << said << "\" in the log";
 	};
 	expect_stop("a disc set's global scenery file without its 7z", "has no 7z archive beside it", [&] {
-		build_type = 1;
+		opts.build_type = 1;
 		put(master + "All/Global Scenery/-global terrain-/t.dsf", "tile");
 		put(master + "All/Resources/default scenery/900 red terrain/r.txt", "red");
 		put(master + "All/Resources/bitmaps/Earth Orbit Textures/o.txt", "orbit");
@@ -460,7 +477,7 @@ TEST_F(BuilderStops, OnEveryFaultTheRunEnds)
 		put(master + "All/stray.txt", "x");
 	});
 	expect_stop("the previous directory is missing", "I could not read the old directory!",
-	            [&] { make_installer_set_paths(master, out, base + "none.txt"); });
+	            [&] { opts.old_dir_path = base + "none.txt"; });
 	expect_stop("one old path listed twice apart", "you appear to have a file TWICE", [&] {
 		previous("\nDIR All/Aircraft/\nFILE 0 0 90000 1 1 11111111111111111111111111111111 a.txt\n"
 		         "\nDIR All/Airfoils/\nFILE 0 0 90000 1 1 11111111111111111111111111111111 b.afl\n"
@@ -486,8 +503,8 @@ TEST_F(BuilderStops, OnEveryFaultTheRunEnds)
 		previous("\nDIR All/Aircraft/\nFILE 0 0 92103 1 1 11111111111111111111111111111111 a.txt\n");
 	});
 	expect_stop("a disc set that needs a seventh disc", "The set needs more than 6 discs", [&] {
-		build_type = 1;
-		dvd_limit_kb = 1;	// every file of 2 kB (its archive too) fills a disc of its own
+		opts.build_type = 1;
+		opts.dvd_limit_kb = 1;	// every file of 2 kB (its archive too) fills a disc of its own
 		for (int i = 0; i < 8; ++i) put(master + "All/Resources/noise" + std::to_string(i) + ".bin", random_bytes(2500, i));
 		make_folder(master + "All/Global Scenery/");
 		put(master + "All/Resources/default scenery/900 red terrain/r.txt", "red");
@@ -500,7 +517,7 @@ TEST_F(BuilderStops, OnEveryFaultTheRunEnds)
 			previous("");
 			for (int i = 0; i < 8; ++i)
 				put(master + "All/Resources/noise" + std::to_string(i) + ".bin", random_bytes(300000, i));
-			make_installer_set_paths(master, disk.path + "out/", prev);
+			opts.dst_fold_base = disk.path + "out/";
 		});
 		EXPECT_FALSE(dir_exists(disk.path + "out/"));
 	}
