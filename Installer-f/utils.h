@@ -58,6 +58,9 @@ int  UTIL_pick_server(int n, int failed, int draw, unsigned leave_out = 0);
 // stage_ready read, stage_failed missing or empty (logged), or header rejected
 // (after the newer-format notice).
 int  read_directory(const std::string& path, std::string status_text);
+// Why the file at `path` is no directory file of a version read here; empty
+// when it is one. read_directory logs the same words when it stops on it.
+std::string directory_file_fault(const std::string& path);
 int  is_global_scenery_f(const char* path);
 int  find_sector(int* lon_i, int* lat_i, std::string path);
 int  want_this_f(int file, int version);

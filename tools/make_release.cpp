@@ -3,6 +3,7 @@
 // An option it cannot use is refused with its reason before anything is read;
 // --help says what each option and each kind of set means.
 #include "make_installer.h"
+#include "make_installer_deps.h"
 #include "UTL_cmdline.h"
 #include "UTL_debug.h"
 #include "UTL_log.h"
@@ -143,6 +144,9 @@ int main(int argc, char** argv)
 		FILE* f = fopen(previous.c_str(), "r");
 		if (!f) return refuse("the previous directory file " + previous + " cannot be read: " + strerror(errno));
 		(void)fclose(f);	// read only
+		// an empty file, a device, a folder or any other file is no history to carry forward
+		const std::string fault = directory_file_fault(previous);
+		if (!fault.empty()) return refuse("the previous directory file " + previous + " cannot be used: " + fault);
 	}
 	xer.open("Vantor Release Builder Log.txt", std::ios::out | std::ios::trunc);
 	const char* no_args[] = {"make_release"};
