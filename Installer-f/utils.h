@@ -149,6 +149,9 @@ int  make_dirs_start(const std::string& folder);
 int  make_dirs_step(unsigned long long budget_us);
 int  make_dirs_running();	// 1 between make_dirs_start and the step that ends it
 void delete_files(const std::string& folder);
+// The files of the copy in `folder` that the run was to delete and are still
+// there (delete_files counted each in delete_failures).
+std::vector<std::string> UTIL_not_deleted(const std::string& folder);
 void make_dir_error(const std::string& folder, std::string path, int err);
 
 // --- the copy's lock
@@ -276,7 +279,7 @@ struct grab_outcome {
 grab_outcome grab_run_outcome();
 
 // --- disc install
-enum { install_busy = 0, install_done = 1, install_need_disk = 2, install_failed = 3 };
+enum { install_busy = 0, install_done = 1, install_need_disk = 2, install_failed = 3, install_no_room = 4 };
 enum { err_install_signature = 20040 };	// an unpacked file is not the listed one
 
 extern UTL_worker_threads* copy_pool;
@@ -292,6 +295,7 @@ public:
 	std::string copy;	// the copy's folder
 	std::string disc_folder;	// the set's folder on the disc the copy reads
 	std::string error_text;
+	std::string error_folder;	// where the failed write was: the run's folder or the file's in the copy
 	int         error_code;
 	int         disc_gone;	// the copy failed because the disc is no longer there
 
@@ -305,7 +309,13 @@ public:
 // install_need_disk with the cursor at the first file the disc took with it
 // (on the disc in the drive), so that the wizard asks for that disc and the
 // run copies again what is left; install_files_disc_left() is 1 until then.
+//
+// A write that fails for want of room (a full disk, a quota) stops the run at
+// once rather than failing file after file: what is queued is dropped, what
+// was placed stays, and it answers install_no_room; install_files_no_room
+// then tells the folder and about how much more room the rest needs (kB).
 int  install_files(const std::string& folder, int& cursor, int disk);
+int  install_files_no_room(std::string& folder, float& more_kb);
 int  install_files_disc_left();
 int  install_files_get_error(std::string& text);
 void install_files_kill();

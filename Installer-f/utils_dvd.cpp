@@ -9,8 +9,10 @@
 #include "zip_utils.h"
 #include "THREAD_service.h"
 #include "UTL_globals.h"
+#include "UTL_log.h"
 #include "UTL_threads.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
@@ -42,6 +44,7 @@ void dvd_unpack_task::do_it()
 		error_code = land_copy(source, temp, http_listed_limit(sim_info[index].versions.back().kb1));
 		if (error_code) {
 			error_text = "I was unable to copy the file " + source + " from the DVD to the hard drive.";
+			error_folder = temp.substr(0, temp.rfind('/') + 1);
 			// the set's folder is gone with the disc (unmounted, taken out): the
 			// file is not at fault; an archive missing from a disc still there is
 			struct stat st;
@@ -56,6 +59,7 @@ void dvd_unpack_task::do_it()
 		error_code = code;
 		error_text = "I was unable to unzip the file " + temp + " to the folder " + folder +
 		             ".  (Original file was: " + source + ")";
+		error_folder = folder;
 		return;
 	}
 	// a program of the copy that cannot be run is no install of it
@@ -99,6 +103,55 @@ static int disk_of(int i) { return sim_info[i].versions.back().disk; }
 
 int install_files_disc_left() { return g_engine.disc_left; }
 
+static bool is_no_room(int err) { return err == ENOSPC || err == EDQUOT; }
+
+// About how much more room (kB) the files not placed yet need where `folder`
+// is: what they unpack to when the copy is there, their largest archive when
+// the run's folder is.
+static float more_room_kb(const std::string& copy, const std::string& folder)
+{
+	struct stat at, st;
+	const bool here = stat(folder.c_str(), &at) == 0;
+	const bool copy_here = !here || (stat(copy.c_str(), &st) == 0 && st.st_dev == at.st_dev);
+	const bool temp_here = !here || (stat(UTIL_run_folder().c_str(), &st) == 0 && st.st_dev == at.st_dev);
+	float install = 0, archive = 0;
+	for (int i = 0; i < (int)sim_info.size(); ++i) {
+		if (!want(i)) continue;
+		const file_version_struct& v = sim_info[i].versions.back();
+		install += v.kb2;
+		archive = std::max(archive, v.kb1);
+	}
+	uint64_t total = 0, free_bytes = 0;
+	const float free_kb = get_free_space(folder, &total, &free_bytes) == 0 ? (float)(free_bytes / 1000) : 0;
+	const float need = (copy_here ? install : 0) + (temp_here ? archive : 0) - free_kb;
+	return need > 0 ? need : 0;
+}
+
+// The disk (or quota) is full: every later file would fail the same way. The
+// queued work is dropped, what runs is waited for (what it places stays).
+static int stop_for_room(const std::string& copy, dvd_unpack_task* d)
+{
+	g_engine.install_err_num = d->error_code;
+	g_engine.install_err_msg = d->error_text;
+	g_engine.install_no_room_err = d->error_code;
+	g_engine.install_no_room_folder = d->error_folder;
+	delete d;
+	copy_pool->cancel_queued();
+	unzip_pool->cancel_queued();
+	install_files_kill();
+	g_engine.install_no_room_kb = more_room_kb(copy, g_engine.install_no_room_folder);
+	xer << "The disc install stopped: no room in " << UTL_log_safe(g_engine.install_no_room_folder) << " ("
+	    << error_str(g_engine.install_no_room_err) << "), about " << g_engine.install_no_room_kb << " kB more needed.\n";
+	return install_no_room;
+}
+
+int install_files_no_room(std::string& folder, float& more_kb)
+{
+	folder = g_engine.install_no_room_folder;
+	more_kb = g_engine.install_no_room_kb;
+	return g_engine.install_no_room_err;
+}
+
 static void forget_lost_disc()
 {
 	g_engine.disc_lost_files.clear();
@@ -115,6 +168,9 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	}
 	if (!copy_pool) {
 		forget_lost_disc();
+		g_engine.install_no_room_err = 0;
+		g_engine.install_no_room_folder.clear();
+		g_engine.install_no_room_kb = 0;
 		// The unpackers set file times through localtime_r: the C library reads the
 		// time zone on its first call, so read it here, once, on this thread.
 		tzset();
@@ -152,6 +208,7 @@ int install_files(const std::string& folder, int& cursor, int disk)
 			delete t;
 			continue;
 		}
+		if (!t->retire_error(g_engine.install_err_msg) && is_no_room(d->error_code)) return stop_for_room(folder, d);
 		g_engine.install_err_num = t->check_error(g_engine.install_err_msg);
 		delete t;
 		if (install_err_num) return install_failed;

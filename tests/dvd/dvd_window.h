@@ -10,14 +10,15 @@
 
 struct DiscInstallWindow : window_program {
 	dialog_box whole{800, 600};
-	std::string table, set, disc0, disc1, copy;
+	std::string table, set, disc0, disc1, disc2, copy;
 
 	// The folders "in the drive" (the test's folders have no blanks to escape).
-	void mount(const std::string& folder, const std::string& also = "")
+	void mount(const std::string& folder, const std::string& also = "", const std::string& third = "")
 	{
 		std::ofstream t(table, std::ios::trunc);
 		t << "/dev/sr0 " << folder << " iso9660 ro 0 0\n";
 		if (!also.empty()) t << "/dev/sr1 " << also << " iso9660 ro 0 0\n";
+		if (!third.empty()) t << "/dev/sr2 " << third << " iso9660 ro 0 0\n";
 	}
 	void next() { click(whole, 720, 23); }
 	void back_from_done() { click(whole, 640, 23); }	// Back beside the final screen's Quit
@@ -124,9 +125,9 @@ struct DiscInstallWindow : window_program {
 
 	// The disc set (and with `with_copy` an installed, registered copy of it),
 	// the first disc in the drive, and the installer started.
-	void start_with_discs(bool with_copy)
+	void start_with_discs(bool with_copy, int disc_kb = 1500)
 	{
-		make_discs(with_copy);
+		make_discs(with_copy, disc_kb);
 		if (IsSkipped() || HasFatalFailure()) return;
 		start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
 		if (HasFatalFailure()) return;
@@ -134,13 +135,13 @@ struct DiscInstallWindow : window_program {
 		ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 10)) << log();
 	}
 	// The disc set, the first disc in the drive and the program's environment.
-	void make_discs(bool with_copy)
+	void make_discs(bool with_copy, int disc_kb = 1500)
 	{
 		set_up("dvd_window");
 		if (IsSkipped() || HasFatalFailure()) return;
 		if (with_copy) copy = root + "copy/";
-		set = root + "set/", disc0 = set + "out/disk_0/", disc1 = set + "out/disk_1/";
-		ASSERT_EQ(0, system(("bash '" VANTOR_SOURCE_DIR "/tests/dvd/make_discs.sh' '" + set + "' '" VANTOR_BINARY_DIR
+		set = root + "set/", disc0 = set + "out/disk_0/", disc1 = set + "out/disk_1/", disc2 = set + "out/disk_2/";
+		ASSERT_EQ(0, system(("DISC_KB=" + std::to_string(disc_kb) + " bash '" VANTOR_SOURCE_DIR "/tests/dvd/make_discs.sh' '" + set + "' '" VANTOR_BINARY_DIR
 		                     "' '" + copy + "' >'" + root + "make.log' 2>&1 && mkdir -p '" + root + "home/Desktop' '" +
 		                     root + "tmp'")
 		                        .c_str()));
