@@ -16,6 +16,9 @@
 
 static std::string T(const char* text) { return UTL_translate_string(text, 0); }
 
+// A run that has heard from no task for this long (seconds) says what it waits for.
+enum { dvd_quiet_seconds = 5 };
+
 // The new install, the repair and the scenery flow, by dvd_flow_*.
 static const dvd_run_flow dvd_flows[3] = {
 	{dvd_scenery_install, dvd_done_install, dvd_verify_disk_install, dvd_scenery_install,
@@ -80,6 +83,19 @@ static int next_wanted_file(int f)
 	return -1;
 }
 
+// A run no task of which has come back for a while says which file it waits
+// for, and what that file is at.
+static void dvd_run_waiting(wizard_screen& s)
+{
+	std::string file;
+	int unpacking = 0;
+	const int quiet = install_files_waiting(file, unpacking);
+	if (quiet < dvd_quiet_seconds) return;
+	s.progress_text = UTL_string_sub(unpacking ? T("Still unpacking %1:file%: nothing has ended for %2:time%.")
+	                                           : T("Still copying %1:file% from the DVD: nothing has ended for %2:time%."),
+	                                 wizard_shown_name(file, wizard_progress_text_width), time_str((float)quiet));
+}
+
 int dvd_run_frame(wizard_screen& s, int& f, int& running, const dvd_run_flow& flow)
 {
 	s.quit_callback = install_files_kill;
@@ -97,6 +113,7 @@ int dvd_run_frame(wizard_screen& s, int& f, int& running, const dvd_run_flow& fl
 		s.next = nullptr;
 		s.text = UTL_string_sub(T(flow.body), wizard_shown_name(dest_dir_path, wizard_text_width));
 		dvd_run_progress(s, f, flow.running, flow.finishing);
+		dvd_run_waiting(s);
 		return 0;
 	case install_done:
 		// a listed file the release has at a path this installer cannot take is not in the copy

@@ -316,6 +316,10 @@ public:
 // then tells the folder and about how much more room the rest needs (kB).
 int  install_files(const std::string& folder, int& cursor, int disk);
 int  install_files_no_room(std::string& folder, float& more_kb);
+// While tasks are out: the seconds since one last came back (or since the
+// first went out), and the first file still out, `unpacking` 1 when it is
+// past its copy; 0 with nothing out.
+int  install_files_waiting(std::string& file, int& unpacking);
 int  install_files_disc_left();
 int  install_files_get_error(std::string& text);
 void install_files_kill();

@@ -8,6 +8,7 @@
 #include "md5_utils.h"
 #include "zip_utils.h"
 #include "THREAD_service.h"
+#include "UTL_clock.h"
 #include "UTL_globals.h"
 #include "UTL_log.h"
 #include "UTL_threads.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +160,41 @@ static void forget_lost_disc()
 	g_engine.disc_left = 0;
 }
 
+// The run's own account of its tasks, by file: what each is at, and when a
+// task last came back. The sets' counts say only how many are out; this says
+// which, so a task that never comes back is named and copied again.
+enum { task_copying = 0, task_unpacking = 1 };
+static std::map<int, int> tasks_out;
+static unsigned long long last_task_end = 0;	// or the run's start
+
+static void task_ended(int index)
+{
+	tasks_out.erase(index);
+	last_task_end = xtim_class::microsecs();
+}
+
+// Both sets hold nothing, yet some tasks were never given back: the files are
+// copied again from the first of them (on this disc). The sets' counts start
+// again from what they hold.
+static void take_back_lost_tasks(int& cursor)
+{
+	if (tasks_out.empty() || !copy_pool->holds_nothing() || !unzip_pool->holds_nothing()) return;
+	xer << "The disc install lost track of " << tasks_out.size() << " files (the first "
+	    << UTL_log_safe(sim_info[tasks_out.begin()->first].versions.back().path) << "): copying them again.\n";
+	cursor = std::min(cursor, tasks_out.begin()->first);
+	tasks_out.clear();
+	copy_pool->forget_outstanding();
+	unzip_pool->forget_outstanding();
+}
+
+int install_files_waiting(std::string& file, int& unpacking)
+{
+	if (!copy_pool || tasks_out.empty()) return 0;
+	file = sim_info[tasks_out.begin()->first].versions.back().path;
+	unpacking = tasks_out.begin()->second == task_unpacking;
+	return (int)((xtim_class::microsecs() - last_task_end) / 1000000);
+}
+
 int install_files(const std::string& folder, int& cursor, int disk)
 {
 	int count = (int)sim_info.size();
@@ -177,6 +214,8 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		copy_pool = new UTL_worker_threads(1, dvd_set_limit);
 		unzip_pool = new UTL_worker_threads(UTL_count_processors(), dvd_set_limit);
 		THREAD_add_shutdown_hook(dvd_shutdown_hook);
+		tasks_out.clear();
+		last_task_end = xtim_class::microsecs();
 	}
 	// the disc is back (the wizard found it): the files it took are copied first
 	g_engine.disc_left = 0;
@@ -184,7 +223,11 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	while (cursor < count && g_engine.disc_lost_files.empty() && copy_pool->has_free_slot()) {
 		if (disk_of(cursor) != disk) break;
 		// the copied archives lie in this run's folder, and go with it
-		if (want(cursor)) copy_pool->enqueue_task(new dvd_unpack_task(folder, cursor, UTIL_run_folder()));
+		if (want(cursor) && !tasks_out.count(cursor)) {
+			if (tasks_out.empty()) last_task_end = xtim_class::microsecs();	// the wait starts now
+			copy_pool->enqueue_task(new dvd_unpack_task(folder, cursor, UTIL_run_folder()));
+			tasks_out[cursor] = task_copying;
+		}
 		++cursor;
 	}
 	while (unzip_pool->has_free_slot()) {
@@ -195,13 +238,16 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		if (int err = t->retire_error(msg)) {
 			g_engine.install_err_num = err;
 			g_engine.install_err_msg = msg;
+			task_ended(static_cast<dvd_unpack_task*>(t)->index);
 			delete t;
 			return install_failed;
 		}
+		tasks_out[static_cast<dvd_unpack_task*>(t)->index] = task_unpacking;
 		unzip_pool->enqueue_task(t);
 	}
 	while (UTL_work_task* t = unzip_pool->check_retired_tasks()) {
 		dvd_unpack_task* d = static_cast<dvd_unpack_task*>(t);
+		task_ended(d->index);
 		if (d->disc_gone && !t->retire_error(g_engine.install_err_msg)) {
 			// copied again once the disc is back: no failure, nothing skipped
 			g_engine.disc_lost_files.push_back(d->index);
@@ -213,6 +259,7 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		delete t;
 		if (install_err_num) return install_failed;
 	}
+	take_back_lost_tasks(cursor);
 	bool outstanding = copy_pool->count_total_tasks() > 0 || unzip_pool->count_total_tasks() > 0;
 	if (!g_engine.disc_lost_files.empty()) {
 		if (outstanding) return install_busy;
@@ -230,7 +277,11 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		return install_done;
 	}
 	if (cursor >= count || outstanding) return install_busy;
-	return disk_of(cursor) != disk && want(cursor) ? install_need_disk : install_busy;
+	// nothing is out: the cursor settles now on the next file, so that the run
+	// asks for its disc rather than wait for a task that is not there
+	while (cursor < count && !want(cursor)) ++cursor;
+	if (cursor < count && disk_of(cursor) != disk) return install_need_disk;
+	return install_busy;	// its file goes out next call, or the run ends then
 }
 
 int install_files_get_error(std::string& text)
@@ -256,6 +307,7 @@ void install_files_kill()
 	delete copy_pool;
 	delete unzip_pool;
 	copy_pool = unzip_pool = nullptr;
+	tasks_out.clear();
 	forget_lost_disc();
 	UTIL_unlock_copy();
 }
