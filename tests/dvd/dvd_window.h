@@ -5,16 +5,40 @@
 #include "../engine/engine_support.h"
 #include "../support/window_program.h"
 #include "dvd_support.h"
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 struct DiscInstallWindow : window_program {
 	dialog_box whole{800, 600};
 	std::string table, set, disc0, disc1, disc2, copy;
 
+	// With real_drives (VANTOR_DISC_DRIVES=real, by hand as root) each drive is
+	// a folder of its own where a disc's folder is mounted read-only, as a
+	// loop-mounted image would be, in a mount namespace of the test's own, and
+	// the program reads the system's mount table.
+	bool real_drives = false;
+	std::string drive(int k) { return root + "drive" + std::to_string(k) + "/"; }
+	// Where the program sees disc k of `discs` when it is in the first drive.
+	std::string seen(const std::string& disc) { return real_drives ? drive(0) : disc; }
+
 	// The folders "in the drive" (the test's folders have no blanks to escape).
 	void mount(const std::string& folder, const std::string& also = "", const std::string& third = "")
 	{
+		if (real_drives) {
+			const std::string in[3] = {folder, also, third};
+			for (int k = 0; k < 3; ++k) {
+				umount2(drive(k).c_str(), MNT_DETACH);	// a drive already empty stays so
+				if (in[k].empty()) continue;
+				ASSERT_EQ(0, ::mount(in[k].c_str(), drive(k).c_str(), nullptr, MS_BIND, nullptr)) << strerror(errno);
+				ASSERT_EQ(0, ::mount(nullptr, drive(k).c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr))
+					<< strerror(errno);
+			}
+			return;
+		}
 		std::ofstream t(table, std::ios::trunc);
 		t << "/dev/sr0 " << folder << " iso9660 ro 0 0\n";
 		if (!also.empty()) t << "/dev/sr1 " << also << " iso9660 ro 0 0\n";
@@ -146,8 +170,16 @@ struct DiscInstallWindow : window_program {
 		                     root + "tmp'")
 		                        .c_str()));
 		table = root + "mounts";
+		const char* drives = getenv("VANTOR_DISC_DRIVES");
+		real_drives = drives && std::string(drives) == "real";
+		if (real_drives) {
+			ASSERT_EQ(0, unshare(CLONE_NEWNS)) << strerror(errno);
+			ASSERT_EQ(0, ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) << strerror(errno);
+			ASSERT_EQ(0, system(("mkdir -p '" + drive(0) + "' '" + drive(1) + "' '" + drive(2) + "'").c_str()));
+			unsetenv("VANTOR_MOUNT_TABLE");
+		}
 		mount(disc0);
-		setenv("VANTOR_MOUNT_TABLE", table.c_str(), 1);
+		if (!real_drives) setenv("VANTOR_MOUNT_TABLE", table.c_str(), 1);
 		setenv("TMPDIR", (root + "tmp").c_str(), 1);
 		if (with_copy) std::ofstream(root + "config/vantor_install.txt") << copy << "\n";
 	}

@@ -316,7 +316,7 @@ TEST_F(DiscInstallWindow, NewInstallsAcrossThreeDiscsEndWholeWheneverTheDiscsCha
 		mount(disc0);
 		start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
 		if (HasFatalFailure()) return;
-		ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
+		ASSERT_TRUE(wait_log("Read the disc " + seen(disc0) + " (Vantor 9): ", 20)) << log();
 		pause_ms(300);
 		to_select_scenery();
 		if (HasFatalFailure()) return;
@@ -327,8 +327,12 @@ TEST_F(DiscInstallWindow, NewInstallsAcrossThreeDiscsEndWholeWheneverTheDiscsCha
 		if (way == 4) {
 			pause_ms(some_ms(0, 1500));
 			out = disc0.substr(0, disc0.size() - 1);
-			ASSERT_EQ(0, rename(out.c_str(), (out + ".out").c_str()));
-			std::ofstream(table, std::ios::trunc).close();
+			if (real_drives) {
+				umount2(drive(0).c_str(), MNT_DETACH);
+			} else {
+				ASSERT_EQ(0, rename(out.c_str(), (out + ".out").c_str()));
+				std::ofstream(table, std::ios::trunc).close();
+			}
 		}
 		for (int asked = 0;;) {
 			// the run moves on: to its next question or to its end
@@ -347,7 +351,9 @@ TEST_F(DiscInstallWindow, NewInstallsAcrossThreeDiscsEndWholeWheneverTheDiscsCha
 			++asked;
 			ASSERT_LT(asked, 8) << "asked over and over\n" << l;
 			if (!out.empty()) {	// put back
-				ASSERT_EQ(0, rename((out + ".out").c_str(), out.c_str()));
+				if (!real_drives) {
+					ASSERT_EQ(0, rename((out + ".out").c_str(), out.c_str()));
+				}
 				out.clear();
 			}
 			if (way == 1) {	// the disc in the drive first, the wrong one
