@@ -120,6 +120,8 @@ struct DiscInstallWindow : window_program {
 	void TearDown() override
 	{
 		release();
+		if (real_drives)
+			for (int k = 0; k < 3; ++k) umount2(drive(k).c_str(), MNT_DETACH);	// so that the scratch folder goes
 		window_program::TearDown();
 	}
 

@@ -377,6 +377,7 @@ TEST_F(DiscInstallWindow, NewInstallsAcrossThreeDiscsEndWholeWheneverTheDiscsCha
 		EXPECT_EQ(0, status);
 		const std::string l = log();
 		EXPECT_EQ(std::string::npos, l.find("Install error")) << l;
+		EXPECT_EQ(std::string::npos, l.find("lost track of")) << "every task came back\n" << l;
 		expect_whole(dest);
 		if (run % 2) {
 			EXPECT_EQ(md5_file(set + "master/All/Global Scenery/-global terrain-/+40-080/+45-075.dsf"),
