@@ -144,7 +144,10 @@ int main(int argc, char** argv)
 		FILE* f = fopen(previous.c_str(), "r");
 		if (!f) return refuse("the previous directory file " + previous + " cannot be read: " + strerror(errno));
 		(void)fclose(f);	// read only
-		// an empty file, a device, a folder or any other file is no history to carry forward
+		if (stat(previous.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+			return refuse("the previous directory file " + previous + " is a folder: --previous names the previous "
+			              "release's directory file");
+		// an empty file, a device or any other file is no history to carry forward
 		const std::string fault = directory_file_fault(previous);
 		if (!fault.empty()) return refuse("the previous directory file " + previous + " cannot be used: " + fault);
 	}

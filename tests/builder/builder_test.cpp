@@ -534,7 +534,7 @@ TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 		{m + o + " --previous /dev/null", 2, "/dev/null cannot be used: I tried to read a directory file that does not exist or is empty: /dev/null"},
 		{m + o + " --previous /etc/hostname", 2, "/etc/hostname cannot be used: The directory file /etc/hostname is no typed text file"},
 		{m + o + " --previous '" + base + "empty.txt'", 2, "empty.txt cannot be used: I tried to read a directory file that does not exist or is empty"},
-		{m + o + " --previous '" + base + "'", 2, "the previous directory file " + base + " cannot be used"},
+		{m + o + " --previous '" + base + "'", 2, "the previous directory file " + base + " is a folder"},
 		{m + o + " --previous '" + base + "marker.txt'", 2, "marker.txt is no directory file of a version I read"},
 		{m + o + p + " --type 7 --help", 0, "  --disc-kb N "},
 		{" -h", 0, "     1  the product's disc set"},
