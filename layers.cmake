@@ -62,7 +62,7 @@ function(vantor_layer_internal target lib)
   # that no layer lists) include the internal headers: their list, written
   # when the build is generated, holds sources added after this call too.
   get_target_property(dir ${target} SOURCE_DIR)
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_grants/${target}.txt
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_grants/${target}-${lib}.txt
     CONTENT "grant ${lib} ${target} ${dir} $<JOIN:$<TARGET_PROPERTY:${target},SOURCES>, >\n")
 endfunction()
 

@@ -97,5 +97,5 @@ int main(int argc, char** argv)
 
 	// Preferences saved, threads stopped, log closed.
 	MACIBM_finishup(1);
-	return 0;
+	return finish_failed ? finish_failed_status : 0;
 }

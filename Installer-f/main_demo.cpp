@@ -194,7 +194,8 @@ int demo_done(int, wizard_screen& s)
 {
 	s.next = wizard_quit;
 	s.title = T("Finished Web Demo Install");
-	if (stg.extract_error) {
+	finish_failed = stg.extract_error != 0;
+	if (finish_failed) {
 		s.text = T("There were problem installing the Vantor 9 web demo - it may not be usable.") + "\n\n" +
 		         run_failure_details(false);
 		return 0;

@@ -36,6 +36,9 @@ enum { dvd_flow_install = 0, dvd_flow_repair = 1, dvd_flow_scenery = 2 };
 // `flow`: 0 when the user chose to continue, else 1 (or 3 when the window was
 // closed).
 int UTIL_cancel_install(int flow);
+// The engine stopped for want of room: said once, in the words of `flow`,
+// with the folder and about how much more room the rest needs.
+void UTIL_no_room_alert(int flow);
 
 // The archive of file f as a path below the disc's mount folder.
 std::string dvd_archive_on_disc(int f);

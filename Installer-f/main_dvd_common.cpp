@@ -5,6 +5,7 @@
 #include "utils.h"
 #include "io_utils.h"
 #include "xmap.h"
+#include "UTL_alert.h"
 #include "UTL_log.h"
 #include "UTL_globals.h"
 #include "UTL_translate.h"
@@ -148,6 +149,25 @@ int UTIL_switch_disk(int entering)
 	return disk_of(want_file_disk);
 }
 
+// The words each flow opens its failures with.
+static std::string problem_heading(int flow)
+{
+	return flow == dvd_flow_repair ? T("There was a problem repairing Vantor 9:")
+	       : flow == dvd_flow_scenery ? T("There was a problem installing scenery:")
+	                                  : T("There was a problem installing Vantor 9:");
+}
+
+void UTIL_no_room_alert(int flow)
+{
+	std::string why, folder;
+	float more_kb = 0;
+	(void)install_files_get_error(why);	// the file it stopped at, for the log
+	const int err = install_files_no_room(folder, more_kb);
+	xer << "No room to go on: " << UTL_log_safe(why) << "\n";
+	APL_alert(problem_heading(flow), T("Error: ") + error_str(err), T("Folder: ") + UTL_log_safe(folder),
+	          grab_full_disk_text(more_kb), t_alert);
+}
+
 int UTIL_cancel_install(int flow)
 {
 	std::string why;
@@ -156,11 +176,11 @@ int UTIL_cancel_install(int flow)
 	xer << (flow == dvd_flow_repair ? "Repair" : flow == dvd_flow_scenery ? "Scenery install" : "Install") << " error "
 	    << err << ": " << why << "\n";
 	if (flow == dvd_flow_repair)
-		return abort_alert(T("There was a problem repairing Vantor 9:") + "\n\n" + why, T("Stop"),
+		return abort_alert(problem_heading(flow) + "\n\n" + why, T("Stop"),
 		                   T("the repair operation."), T("Continue"), T("the repair operation."));
 	if (flow == dvd_flow_scenery)
-		return abort_alert(T("There was a problem installing scenery:") + "\n\n" + why, T("Stop"),
+		return abort_alert(problem_heading(flow) + "\n\n" + why, T("Stop"),
 		                   T("the scenery install."), T("Continue"), T("the scenery install."));
-	return abort_alert(T("There was a problem installing Vantor 9:") + "\n\n" + why, T("Cancel"),
+	return abort_alert(problem_heading(flow) + "\n\n" + why, T("Cancel"),
 	                   T("the installation."), T("Continue"), T("the installation process."));
 }

@@ -4,6 +4,7 @@
 #include "main_dvd.h"
 #include "main_globals.h"
 #include "main_registration.h"
+#include "main_run_report.h"
 #include "main_status.h"
 #include "main_wizard.h"
 #include "utils.h"
@@ -12,6 +13,9 @@
 #include "UTL_globals.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
+
+// A run that has heard from no task for this long (seconds) says what it waits for.
+enum { dvd_quiet_seconds = 5 };
 
 // The new install, the repair and the scenery flow, by dvd_flow_*.
 static const dvd_run_flow dvd_flows[3] = {
@@ -55,7 +59,8 @@ int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long fir
 	}
 	delete_files(dest_dir_path);
 	running = 1;
-	num_install_errors = 0;
+	// a file the run could not delete is a failure of the run: its end names it
+	num_install_errors = delete_failures;
 	return 0;
 }
 
@@ -76,6 +81,19 @@ static int next_wanted_file(int f)
 	return -1;
 }
 
+// A run no task of which has come back for a while says which file it waits
+// for, and what that file is at.
+static void dvd_run_waiting(wizard_screen& s)
+{
+	std::string file;
+	int unpacking = 0;
+	const int quiet = install_files_waiting(file, unpacking);
+	if (quiet < dvd_quiet_seconds) return;
+	s.progress_text = UTL_string_sub(unpacking ? T("Still unpacking %1:file%: nothing has ended for %2:time%.")
+	                                           : T("Still copying %1:file% from the DVD: nothing has ended for %2:time%."),
+	                                 wizard_shown_name(file, wizard_progress_text_width), time_str((float)quiet));
+}
+
 int dvd_run_frame(wizard_screen& s, int& f, int& running, const dvd_run_flow& flow)
 {
 	s.quit_callback = install_files_kill;
@@ -93,6 +111,7 @@ int dvd_run_frame(wizard_screen& s, int& f, int& running, const dvd_run_flow& fl
 		s.next = nullptr;
 		s.text = UTL_string_sub(T(flow.body), wizard_shown_name(dest_dir_path, wizard_text_width));
 		dvd_run_progress(s, f, flow.running, flow.finishing);
+		dvd_run_waiting(s);
 		return 0;
 	case install_done:
 		// a listed file the release has at a path this installer cannot take is not in the copy
@@ -105,6 +124,12 @@ int dvd_run_frame(wizard_screen& s, int& f, int& running, const dvd_run_flow& fl
 		want_file_disk = f;
 		dvd_ask_for_disc(install_files_disc_left());
 		s.next = flow.verify;
+		return 1;
+	case install_no_room:	// said once; what is in the copy stays, a new install stays unfinished
+		++num_install_errors;
+		UTIL_no_room_alert(flow.kind);
+		running = 0;
+		s.next = flow.done;
 		return 1;
 	case install_failed:
 		++num_install_errors;
@@ -152,6 +177,8 @@ int dvd_change_disc(int entering, wizard_screen& s, wizard_func back, wizard_fun
 		                        number);
 	else
 		s.text = UTL_string_sub(T("Please insert DVD number %1:disk number% and click Next."), number);
+	// what the screen waits for, once a question, for the log's reader
+	if (entering) xer << "Asking for disc " << number << ": " << UTL_log_safe(s.text) << "\n";
 	g_flow.disc_asked = 1;	// the next check is the user's answer
 	s.back = back;
 	s.next = verify;
@@ -237,11 +264,31 @@ static std::string done_text(int kind, bool errors)
 	              : T("Installation was successful.");
 }
 
-static int done_screen(wizard_screen& s, const dvd_run_flow& flow)
+// The end of a run with errors: the room it ran out of (all it says then),
+// else the flow's words and the files it could not delete.
+static std::string error_text(int kind)
+{
+	std::string folder;
+	float more_kb = 0;
+	if (int err = install_files_no_room(folder, more_kb))
+		return run_local_error_text(err, folder, more_kb) +
+		       (kind == dvd_flow_install ? T("Nothing of yours was lost. Make room, then start this installer again: it "
+		                                     "offers to finish the installation, and copies only what is still missing.")
+		                                 : T("Nothing of yours was lost. Make room, then try again."));
+	std::string text = done_text(kind, true);
+	const std::vector<std::string> left = UTIL_not_deleted(dest_dir_path);
+	if (!left.empty()) text += "\n\n" + run_named_files(T("I could not delete these files:"), left);
+	while (!text.empty() && text.back() == '\n') text.pop_back();
+	return text;
+}
+
+static int done_screen(int entering, wizard_screen& s, const dvd_run_flow& flow)
 {
 	s.title = T(flow.titles[3]);
 	const bool errors = num_install_errors > 0;
-	s.text = done_text(flow.kind, errors);
+	finish_failed = errors;
+	s.text = errors ? error_text(flow.kind) : done_text(flow.kind, false);
+	if (entering) xer << "Finish text: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
 	if (!errors) {
 		s.choice_labels.push_back(T("Run Vantor Now"));
 		s.choice_funcs.push_back(dvd_do_run_sim);
@@ -263,6 +310,6 @@ int dvd_verify_disk_install(int, wizard_screen& s) { return verify_screen(s, dvd
 int dvd_verify_disk_repair(int, wizard_screen& s) { return verify_screen(s, dvd_flows[dvd_flow_repair]); }
 int dvd_verify_disk_scenery(int, wizard_screen& s) { return verify_screen(s, dvd_flows[dvd_flow_scenery]); }
 
-int dvd_done_install(int, wizard_screen& s) { return done_screen(s, dvd_flows[dvd_flow_install]); }
-int dvd_done_repair(int, wizard_screen& s) { return done_screen(s, dvd_flows[dvd_flow_repair]); }
-int dvd_done_scenery(int, wizard_screen& s) { return done_screen(s, dvd_flows[dvd_flow_scenery]); }
+int dvd_done_install(int entering, wizard_screen& s) { return done_screen(entering, s, dvd_flows[dvd_flow_install]); }
+int dvd_done_repair(int entering, wizard_screen& s) { return done_screen(entering, s, dvd_flows[dvd_flow_repair]); }
+int dvd_done_scenery(int entering, wizard_screen& s) { return done_screen(entering, s, dvd_flows[dvd_flow_scenery]); }

@@ -9,6 +9,7 @@ int accept_eula = 0;
 int demo_install_is_running = 0;
 int dvd_install_is_running = 0, repair_is_running = 0, scenery_install_is_running = 0;
 int num_install_errors = 0, want_file_disk = 0, current_disk = 0;
+int finish_failed = 0;
 
 std::string main_cmd_line_path(int argc, const char* const* argv)
 {

@@ -13,6 +13,10 @@ extern int accept_eula;
 extern int demo_install_is_running;
 extern int dvd_install_is_running, repair_is_running, scenery_install_is_running;
 extern int num_install_errors, want_file_disk, current_disk;
+// Set by every finish screen: 1 when the run it ends reported a failure; the
+// program then ends with finish_failed_status, so a script can tell.
+extern int finish_failed;
+enum { finish_failed_status = 3 };
 
 // The copy to update named on the command line: "-path" and a folder as
 // the first two arguments, spelled exactly so.

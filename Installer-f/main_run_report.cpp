@@ -69,28 +69,35 @@ static std::string shown_name(const std::string& path) { return wizard_shown_nam
 
 enum { run_names_shown = 5 };
 
+std::string run_local_error_text(int err, const std::string& folder, float more_kb)
+{
+	std::string out = UTL_string_sub(T("I could not save the files on this computer: %1:cause%.\nFolder: %2:folder%"),
+	                                 error_str(err), wizard_shown_name(folder, wizard_text_width));
+	if (more_kb > 0) out += "\n" + UTL_string_sub(T("About %1:size% more free space is needed there."), size_string(more_kb));
+	return out + "\n\n";
+}
+
+std::string run_named_files(const std::string& heading, const std::vector<std::string>& paths)
+{
+	std::string out = heading;
+	for (size_t k = 0; k < paths.size() && k < run_names_shown; ++k) out += "\n   " + shown_name(paths[k]);
+	if (paths.size() > run_names_shown)
+		out += "\n   " + UTL_string_sub(UTL_translate_plural((int)(paths.size() - run_names_shown),
+		                                                     "and %1:number% more file", "and %1:number% more files"),
+		                                int_str((int)(paths.size() - run_names_shown)));
+	return out + "\n\n";
+}
+
 std::string run_failure_details(bool rerun_resumes)
 {
 	grab_outcome o = grab_run_outcome();
 	std::string out;
-	if (o.local_error) {
-		out = UTL_string_sub(T("I could not save the files on this computer: %1:cause%.\nFolder: %2:folder%"),
-		                     error_str(o.local_error), wizard_shown_name(o.local_folder, wizard_text_width));
-		if (o.more_kb > 0)
-			out += "\n" + UTL_string_sub(T("About %1:size% more free space is needed there."), size_string(o.more_kb));
-		out += "\n\n";
-	}
-	if (!o.missing.empty()) {
-		out += UTL_string_sub(UTL_translate_plural(o.installed, "%1:number% file was installed. Not installed:",
-		                                           "%1:number% files were installed. Not installed:"),
-		                      int_str(o.installed));
-		for (size_t k = 0; k < o.missing.size() && k < run_names_shown; ++k) out += "\n   " + shown_name(o.missing[k]);
-		if (o.missing.size() > run_names_shown)
-			out += "\n   " + UTL_string_sub(UTL_translate_plural((int)(o.missing.size() - run_names_shown),
-			                                                     "and %1:number% more file", "and %1:number% more files"),
-			                                int_str((int)(o.missing.size() - run_names_shown)));
-		out += "\n\n";
-	}
+	if (o.local_error) out = run_local_error_text(o.local_error, o.local_folder, o.more_kb);
+	if (!o.missing.empty())
+		out += run_named_files(UTL_string_sub(UTL_translate_plural(o.installed, "%1:number% file was installed. Not installed:",
+		                                                           "%1:number% files were installed. Not installed:"),
+		                                      int_str(o.installed)),
+		                       o.missing);
 	if (o.local_error)
 		out += rerun_resumes ? T("Nothing of yours was lost. Make room, then run this updater again: it fetches only what is "
 		                         "still missing.")

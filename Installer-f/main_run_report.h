@@ -4,6 +4,7 @@
 // progress: a pause after the network failed, a server that sends nothing,
 // and how a run that did not finish ended. No drawing: the screens show them.
 #include <string>
+#include <vector>
 
 // A server that has sent nothing for this long (seconds) is named as waited for.
 enum { run_quiet_seconds = 5 };
@@ -23,5 +24,11 @@ std::string run_quiet_line(const std::string& file);
 // needed), how many files it installed, which ones it did not, and what to do.
 // `rerun_resumes`: running the program again goes on where this run stopped.
 std::string run_failure_details(bool rerun_resumes);
+// A write that failed here: the cause, the folder and, when known, about how
+// much more room (kB) is needed there; a paragraph of a finish screen.
+std::string run_local_error_text(int err, const std::string& folder, float more_kb);
+// `heading`, then the first few of `paths` by their place in the copy, one a
+// line, and how many more; a paragraph of a finish screen.
+std::string run_named_files(const std::string& heading, const std::vector<std::string>& paths);
 
 #endif

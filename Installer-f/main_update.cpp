@@ -157,7 +157,8 @@ int net_done(int entering, wizard_screen& s)
 		s.text = UTL_string_sub(T("I have finished updating %1:install path%."), wizard_shown_name(dest_dir_path, wizard_text_width));
 	}
 	if (entering) xer << "Finish text: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
-	if (stg.extract_error && !net_was_current) return 0;
+	finish_failed = stg.extract_error && !net_was_current;
+	if (finish_failed) return 0;
 	s.choice_labels.push_back(T("Fly Vantor Now"));
 	s.choice_funcs.push_back(dvd_do_run_sim);
 	return 0;

@@ -136,7 +136,7 @@ public:
 	void do_it() override;
 };
 
-static bool is_windows_exe(const std::string& path) { return contains(path, str_win_fold) && contains(path, ".exe"); }
+bool is_windows_exe(const std::string& path) { return contains(path, str_win_fold) && contains(path, ".exe"); }
 
 // The installer takes 7z archives only from discs and only for global
 // scenery; everything else, and every update set, is zipped.
@@ -182,9 +182,7 @@ static void comp_file_finish(comp_task& t)
 		MI_STOP("I could not zip a file!", why.empty() ? error_str(e) : why, path, t.planned);
 	}
 	if (t.laa_err) {
-		char buf[64];
-		snprintf(buf, sizeof buf, "error# %f", (double)t.laa_err);
-		MI_STOP("Oops! We could not make a windows exe file large-address-aware!", buf, path, "");
+		MI_STOP("Oops! We could not make a windows exe file large-address-aware!", error_str(t.laa_err), path, "");
 	}
 
 	std::string base = dst_folder + sim_name + "/" + rel;
@@ -430,7 +428,7 @@ void sub_install()
 
 	if (build_type == 0) {
 		if (read_directory(old_dir_path, "Scanning old directory text file to get change log!") != 3)
-			MI_STOP("I could not read the old directory!",
+			MI_STOP("I could not read the old directory! (" + old_dir_path + ")",
 			        "This means that this installer will not delete old files (needed even for the Vantor / USA scenery install).",
 			        "It also means I will forget to fix this, and release without an old directory, and think that older versions of stuff is all user-modified cause I don't recognize it!",
 			        "So fix this.");

@@ -53,6 +53,8 @@ void chop_platform(std::string& path, int os);
 // The platform code of a path below the master root; -1 when its first
 // folder is none of the four platform folders.
 int  platform_code_for(const std::string& rel);
+// A Windows program of the master (a full path): an ".exe" below its Windows folder.
+bool is_windows_exe(const std::string& path);
 
 // Progress strip and the abort key: drawn in the window when one exists,
 // else printed; "q" in the window or an interrupt stops the run.

@@ -249,7 +249,10 @@ static void refuse_content(const std::string& entry, const std::string& src, con
 	if (S_ISSOCK(st.st_mode)) return refuse(entry, "a socket: a set holds files and links to files only");
 	if (!S_ISREG(st.st_mode)) return refuse(entry, "a device: a set holds files and links to files only");
 	if (st.st_size == 0) return;
-	if (int e = open_error(src)) refuse(entry, "a file that cannot be read", error_str(e));
+	if (int e = open_error(src)) return refuse(entry, "a file that cannot be read", error_str(e));
+	// every Windows program of a set is marked large-address-aware: one without its headers cannot be
+	if (is_windows_exe(src))
+		if (int e = windows_program_fault(src)) refuse(entry, "a Windows program (.exe) that is no Windows program", error_str(e));
 }
 
 // Folders are listed only when they can be: one that cannot would leave its

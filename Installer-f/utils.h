@@ -58,6 +58,9 @@ int  UTIL_pick_server(int n, int failed, int draw, unsigned leave_out = 0);
 // stage_ready read, stage_failed missing or empty (logged), or header rejected
 // (after the newer-format notice).
 int  read_directory(const std::string& path, std::string status_text);
+// Why the file at `path` is no directory file of a version read here; empty
+// when it is one. read_directory logs the same words when it stops on it.
+std::string directory_file_fault(const std::string& path);
 int  is_global_scenery_f(const char* path);
 int  find_sector(int* lon_i, int* lat_i, std::string path);
 int  want_this_f(int file, int version);
@@ -146,6 +149,9 @@ int  make_dirs_start(const std::string& folder);
 int  make_dirs_step(unsigned long long budget_us);
 int  make_dirs_running();	// 1 between make_dirs_start and the step that ends it
 void delete_files(const std::string& folder);
+// The files of the copy in `folder` that the run was to delete and are still
+// there (delete_files counted each in delete_failures).
+std::vector<std::string> UTIL_not_deleted(const std::string& folder);
 void make_dir_error(const std::string& folder, std::string path, int err);
 
 // --- the copy's lock
@@ -273,7 +279,7 @@ struct grab_outcome {
 grab_outcome grab_run_outcome();
 
 // --- disc install
-enum { install_busy = 0, install_done = 1, install_need_disk = 2, install_failed = 3 };
+enum { install_busy = 0, install_done = 1, install_need_disk = 2, install_failed = 3, install_no_room = 4 };
 enum { err_install_signature = 20040 };	// an unpacked file is not the listed one
 
 // its sets: copy_pool, unzip_pool (utils_records.h)
@@ -288,6 +294,7 @@ public:
 	std::string copy;	// the copy's folder
 	std::string disc_folder;	// the set's folder on the disc the copy reads
 	std::string error_text;
+	std::string error_folder;	// where the failed write was: the run's folder or the file's in the copy
 	int         error_code;
 	int         disc_gone;	// the copy failed because the disc is no longer there
 
@@ -301,7 +308,17 @@ public:
 // install_need_disk with the cursor at the first file the disc took with it
 // (on the disc in the drive), so that the wizard asks for that disc and the
 // run copies again what is left; install_files_disc_left() is 1 until then.
+//
+// A write that fails for want of room (a full disk, a quota) stops the run at
+// once rather than failing file after file: what is queued is dropped, what
+// was placed stays, and it answers install_no_room; install_files_no_room
+// then tells the folder and about how much more room the rest needs (kB).
 int  install_files(const std::string& folder, int& cursor, int disk);
+int  install_files_no_room(std::string& folder, float& more_kb);
+// While tasks are out: the seconds since one last came back (or since the
+// first went out), and the first file still out, `unpacking` 1 when it is
+// past its copy; 0 with nothing out.
+int  install_files_waiting(std::string& file, int& unpacking);
 int  install_files_disc_left();
 int  install_files_get_error(std::string& text);
 void install_files_kill();

@@ -136,6 +136,27 @@ static void note_listed_names()
 	path_set_case_taken(listed_name_taken);
 }
 
+static const int directory_versions[] = {840, 900, 0};
+
+// Why a mapped file is no directory file at all; empty when it may be one.
+static std::string map_fault(xmap_class& x, const std::string& path)
+{
+	if (!x.begin || x.end <= x.begin) return "I tried to read a directory file that does not exist or is empty: " + path;
+	// a file that is no typed text at all is a damaged or wrong one, not a newer format
+	if (!x.has_text_header())
+		return "The directory file " + UTL_log_safe(path) + " is no typed text file: it is damaged or the wrong one.";
+	return "";
+}
+
+std::string directory_file_fault(const std::string& path)
+{
+	xmap_class x(path);
+	std::string fault = map_fault(x, path);
+	if (fault.empty() && x.check_file(file_type_txt, directory_versions, "INSTALLER", nullptr) == 0)
+		fault = "The file " + UTL_log_safe(path) + " is no directory file of a version I read.";
+	return fault;
+}
+
 int read_directory(const std::string& path, std::string status_text)
 {
 	(void)status_text;	// the read shows no status of its own: the callers' screens say what is being read
@@ -150,17 +171,12 @@ int read_directory(const std::string& path, std::string status_text)
 
 	// A missing directory file is the source's failure, for the caller to handle.
 	xmap_class x(path);
-	if (!x.begin || x.end <= x.begin) {
-		xer << "I tried to read a directory file that does not exist or is empty: " << path << "\n";
+	const std::string fault = map_fault(x, path);
+	if (!fault.empty()) {
+		xer << fault << "\n";
 		return stage_failed;
 	}
-	// a file that is no typed text at all is a damaged or wrong one, not a newer format
-	if (!x.has_text_header()) {
-		xer << "The directory file " << UTL_log_safe(path) << " is no typed text file: it is damaged or the wrong one.\n";
-		return stage_failed;
-	}
-	static const int versions[] = {840, 900, 0};
-	if (x.check_file(file_type_txt, versions, "INSTALLER", nullptr) == 0) {
+	if (x.check_file(file_type_txt, directory_versions, "INSTALLER", nullptr) == 0) {
 		new_format(path);
 		return stage_failed;
 	}

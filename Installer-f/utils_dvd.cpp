@@ -8,11 +8,15 @@
 #include "md5_utils.h"
 #include "zip_utils.h"
 #include "THREAD_service.h"
+#include "UTL_clock.h"
 #include "UTL_globals.h"
+#include "UTL_log.h"
 #include "UTL_threads.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,7 @@ void dvd_unpack_task::do_it()
 		error_code = land_copy(source, temp, http_listed_limit(sim_info[index].versions.back().kb1));
 		if (error_code) {
 			error_text = "I was unable to copy the file " + source + " from the DVD to the hard drive.";
+			error_folder = temp.substr(0, temp.rfind('/') + 1);
 			// the set's folder is gone with the disc (unmounted, taken out): the
 			// file is not at fault; an archive missing from a disc still there is
 			struct stat st;
@@ -53,6 +58,7 @@ void dvd_unpack_task::do_it()
 		error_code = code;
 		error_text = "I was unable to unzip the file " + temp + " to the folder " + folder +
 		             ".  (Original file was: " + source + ")";
+		error_folder = folder;
 		return;
 	}
 	// a program of the copy that cannot be run is no install of it
@@ -96,10 +102,94 @@ static int disk_of(int i) { return sim_info[i].versions.back().disk; }
 
 int install_files_disc_left() { return g_engine.disc_left; }
 
+static bool is_no_room(int err) { return err == ENOSPC || err == EDQUOT; }
+
+// About how much more room (kB) the files not placed yet need where `folder`
+// is: what they unpack to when the copy is there, their largest archive when
+// the run's folder is.
+static float more_room_kb(const std::string& copy, const std::string& folder)
+{
+	struct stat at, st;
+	const bool here = stat(folder.c_str(), &at) == 0;
+	const bool copy_here = !here || (stat(copy.c_str(), &st) == 0 && st.st_dev == at.st_dev);
+	const bool temp_here = !here || (stat(UTIL_run_folder().c_str(), &st) == 0 && st.st_dev == at.st_dev);
+	float install = 0, archive = 0;
+	for (int i = 0; i < (int)sim_info.size(); ++i) {
+		if (!want(i)) continue;
+		const file_version_struct& v = sim_info[i].versions.back();
+		install += v.kb2;
+		archive = std::max(archive, v.kb1);
+	}
+	uint64_t total = 0, free_bytes = 0;
+	const float free_kb = get_free_space(folder, &total, &free_bytes) == 0 ? (float)(free_bytes / 1000) : 0;
+	const float need = (copy_here ? install : 0) + (temp_here ? archive : 0) - free_kb;
+	return need > 0 ? need : 0;
+}
+
+// The disk (or quota) is full: every later file would fail the same way. The
+// queued work is dropped, what runs is waited for (what it places stays).
+static int stop_for_room(const std::string& copy, dvd_unpack_task* d)
+{
+	g_engine.install_err_num = d->error_code;
+	g_engine.install_err_msg = d->error_text;
+	g_engine.install_no_room_err = d->error_code;
+	g_engine.install_no_room_folder = d->error_folder;
+	delete d;
+	copy_pool->cancel_queued();
+	unzip_pool->cancel_queued();
+	install_files_kill();
+	g_engine.install_no_room_kb = more_room_kb(copy, g_engine.install_no_room_folder);
+	xer << "The disc install stopped: no room in " << UTL_log_safe(g_engine.install_no_room_folder) << " ("
+	    << error_str(g_engine.install_no_room_err) << "), about " << g_engine.install_no_room_kb << " kB more needed.\n";
+	return install_no_room;
+}
+
+int install_files_no_room(std::string& folder, float& more_kb)
+{
+	folder = g_engine.install_no_room_folder;
+	more_kb = g_engine.install_no_room_kb;
+	return g_engine.install_no_room_err;
+}
+
 static void forget_lost_disc()
 {
 	g_engine.disc_lost_files.clear();
 	g_engine.disc_left = 0;
+}
+
+// The run's own account of its tasks, by file: what each is at, and when a
+// task last came back. The sets' counts say only how many are out; this says
+// which, so a task that never comes back is named and copied again.
+enum { task_copying = 0, task_unpacking = 1 };
+static std::map<int, int> tasks_out;
+static unsigned long long last_task_end = 0;	// or the run's start
+
+static void task_ended(int index)
+{
+	tasks_out.erase(index);
+	last_task_end = xtim_class::microsecs();
+}
+
+// Both sets hold nothing, yet some tasks were never given back: the files are
+// copied again from the first of them (on this disc). The sets' counts start
+// again from what they hold.
+static void take_back_lost_tasks(int& cursor)
+{
+	if (tasks_out.empty() || !copy_pool->holds_nothing() || !unzip_pool->holds_nothing()) return;
+	xer << "The disc install lost track of " << tasks_out.size() << " files (the first "
+	    << UTL_log_safe(sim_info[tasks_out.begin()->first].versions.back().path) << "): copying them again.\n";
+	cursor = std::min(cursor, tasks_out.begin()->first);
+	tasks_out.clear();
+	copy_pool->forget_outstanding();
+	unzip_pool->forget_outstanding();
+}
+
+int install_files_waiting(std::string& file, int& unpacking)
+{
+	if (!copy_pool || tasks_out.empty()) return 0;
+	file = sim_info[tasks_out.begin()->first].versions.back().path;
+	unpacking = tasks_out.begin()->second == task_unpacking;
+	return (int)((xtim_class::microsecs() - last_task_end) / 1000000);
 }
 
 int install_files(const std::string& folder, int& cursor, int disk)
@@ -112,12 +202,17 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	}
 	if (!copy_pool) {
 		forget_lost_disc();
+		g_engine.install_no_room_err = 0;
+		g_engine.install_no_room_folder.clear();
+		g_engine.install_no_room_kb = 0;
 		// The unpackers set file times through localtime_r: the C library reads the
 		// time zone on its first call, so read it here, once, on this thread.
 		tzset();
 		g_engine.copy_pool = new UTL_worker_threads(1, dvd_set_limit);
 		g_engine.unzip_pool = new UTL_worker_threads(UTL_count_processors(), dvd_set_limit);
 		THREAD_add_shutdown_hook(dvd_shutdown_hook);
+		tasks_out.clear();
+		last_task_end = xtim_class::microsecs();
 	}
 	// the disc is back (the wizard found it): the files it took are copied first
 	g_engine.disc_left = 0;
@@ -125,7 +220,11 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	while (cursor < count && g_engine.disc_lost_files.empty() && copy_pool->has_free_slot()) {
 		if (disk_of(cursor) != disk) break;
 		// the copied archives lie in this run's folder, and go with it
-		if (want(cursor)) copy_pool->enqueue_task(new dvd_unpack_task(folder, cursor, UTIL_run_folder()));
+		if (want(cursor) && !tasks_out.count(cursor)) {
+			if (tasks_out.empty()) last_task_end = xtim_class::microsecs();	// the wait starts now
+			copy_pool->enqueue_task(new dvd_unpack_task(folder, cursor, UTIL_run_folder()));
+			tasks_out[cursor] = task_copying;
+		}
 		++cursor;
 	}
 	while (unzip_pool->has_free_slot()) {
@@ -136,23 +235,28 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		if (int err = t->retire_error(msg)) {
 			g_engine.install_err_num = err;
 			g_engine.install_err_msg = msg;
+			task_ended(static_cast<dvd_unpack_task*>(t)->index);
 			delete t;
 			return install_failed;
 		}
+		tasks_out[static_cast<dvd_unpack_task*>(t)->index] = task_unpacking;
 		unzip_pool->enqueue_task(t);
 	}
 	while (UTL_work_task* t = unzip_pool->check_retired_tasks()) {
 		dvd_unpack_task* d = static_cast<dvd_unpack_task*>(t);
+		task_ended(d->index);
 		if (d->disc_gone && !t->retire_error(g_engine.install_err_msg)) {
 			// copied again once the disc is back: no failure, nothing skipped
 			g_engine.disc_lost_files.push_back(d->index);
 			delete t;
 			continue;
 		}
+		if (!t->retire_error(g_engine.install_err_msg) && is_no_room(d->error_code)) return stop_for_room(folder, d);
 		g_engine.install_err_num = t->check_error(g_engine.install_err_msg);
 		delete t;
 		if (install_err_num) return install_failed;
 	}
+	take_back_lost_tasks(cursor);
 	bool outstanding = copy_pool->count_total_tasks() > 0 || unzip_pool->count_total_tasks() > 0;
 	if (!g_engine.disc_lost_files.empty()) {
 		if (outstanding) return install_busy;
@@ -170,7 +274,11 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		return install_done;
 	}
 	if (cursor >= count || outstanding) return install_busy;
-	return disk_of(cursor) != disk && want(cursor) ? install_need_disk : install_busy;
+	// nothing is out: the cursor settles now on the next file, so that the run
+	// asks for its disc rather than wait for a task that is not there
+	while (cursor < count && !want(cursor)) ++cursor;
+	if (cursor < count && disk_of(cursor) != disk) return install_need_disk;
+	return install_busy;	// its file goes out next call, or the run ends then
 }
 
 int install_files_get_error(std::string& text)
@@ -196,6 +304,7 @@ void install_files_kill()
 	delete copy_pool;
 	delete unzip_pool;
 	g_engine.copy_pool = g_engine.unzip_pool = nullptr;
+	tasks_out.clear();
 	forget_lost_disc();
 	UTIL_unlock_copy();
 }

@@ -306,6 +306,18 @@ void UTIL_remove_empty_folders(const std::string& folder, const std::set<std::st
 	}
 }
 
+std::vector<std::string> UTIL_not_deleted(const std::string& folder)
+{
+	std::vector<std::string> out;
+	for (const auto& h : g_engine.sim_info) {
+		if (h.versions.empty() || !h.versions.back().want_delete) continue;
+		const std::string local = UTIL_local_path(folder, h.versions.back());
+		struct stat st;
+		if (lstat(local.c_str(), &st) == 0) out.push_back(local);
+	}
+	return out;
+}
+
 void delete_files(const std::string& folder)
 {
 	if (UTIL_claim_copy(folder)) return;

@@ -121,6 +121,9 @@ struct UTIL_engine_state {
 	std::vector<std::string> grab_failed_files;
 	int         install_err_num = 0;	// the disc install's failure, until it is read
 	std::string install_err_msg;
+	int         install_no_room_err = 0;	// ENOSPC or EDQUOT when the disc install stopped for room
+	std::string install_no_room_folder;
+	float       install_no_room_kb = 0;	// about how much more the rest needs there
 	// The files whose copy failed because the disc left the drive, to be copied
 	// again once it is back; set while the run waits for it to come back.
 	std::vector<int> disc_lost_files;

@@ -117,6 +117,14 @@ mkdir -p "$demo/config"
 status=0
 (cd "$build" && VANTOR_PREFS_FOLDER="$demo/config" ./vantor-installer \
 	--pref:_proxy_host=$addr --pref:_proxy_port_int=$port --pref:_log_actions=1 "$@") || status=$?
+# Starting the installed copy ("Fly Vantor 9 Now") ends the installer with
+# status 1; its log tells that apart from a failure: a demo that installed and
+# launched its copy ends 0 here.
+log="$build/Vantor Installer Log.txt"
+if [ "$status" = 1 ] && grep -q 'Launching: ' "$log" 2>/dev/null && ! grep -q 'Launch failed: ' "$log"; then
+	echo "demo.sh: the installer started the demo's copy."
+	status=0
+fi
 # The copies this demo installed that are still there (its registration file).
 if [ -f "$demo/config/vantor_install.txt" ]; then
 	while IFS= read -r copy; do

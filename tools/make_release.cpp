@@ -4,6 +4,7 @@
 // --help says what each option and each kind of set means.
 #include "make_installer.h"
 #include "path_utils.h"
+#include "make_installer_deps.h"
 #include "UTL_cmdline.h"
 #include "UTL_debug.h"
 #include "UTL_log.h"
@@ -139,6 +140,12 @@ int main(int argc, char** argv)
 		FILE* f = fopen(previous.c_str(), "r");
 		if (!f) return refuse("the previous directory file " + previous + " cannot be read: " + strerror(errno));
 		(void)fclose(f);	// read only
+		if (stat(previous.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+			return refuse("the previous directory file " + previous + " is a folder: --previous names the previous "
+			              "release's directory file");
+		// an empty file, a device or any other file is no history to carry forward
+		const std::string fault = directory_file_fault(previous);
+		if (!fault.empty()) return refuse("the previous directory file " + previous + " cannot be used: " + fault);
 	}
 	xer.open("Vantor Release Builder Log.txt", std::ios::out | std::ios::trunc);
 	const char* no_args[] = {"make_release"};

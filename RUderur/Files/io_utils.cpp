@@ -123,6 +123,8 @@ static const err_msg kErrMsgs[] = {
 	{err_directory_too_big, "The release's directory file unpacks to far more than any directory file holds. The archive is damaged or the wrong one"},
 	{err_installer_too_big, "The installer archive unpacks to far more than any installer holds. The archive is damaged or the wrong one"},
 	{err_file_too_big, "A file is much larger than the release lists it. It is damaged or the wrong one"},
+	{err_not_mz, "It is not a Windows program: it does not begin with a program header (\"MZ\")"},
+	{err_not_pe, "It is not a Windows program: its program header leads to no Windows header (\"PE\")"},
 	{0, nullptr}
 };
 
@@ -402,21 +404,38 @@ int APL_is_dvd_disk(const std::string& path)
 	return major(st.st_dev) == 11;	// SCSI CD-ROM block devices (sr*)
 }
 
+// The Windows header of an open program: its offset and first 24 bytes; 0,
+// err_not_mz, err_not_pe or errno.
+static int read_windows_header(FILE* f, long& off, unsigned char pe[24])
+{
+	unsigned char dos[64];
+	if (fread(dos, 1, 64, f) != 64) return err_not_mz;	// shorter than any program's header
+	if (dos[0] != 'M' || dos[1] != 'Z') return err_not_mz;
+	off = (long)((uint32_t)dos[60] | ((uint32_t)dos[61] << 8) | ((uint32_t)dos[62] << 16) | ((uint32_t)dos[63] << 24));
+	if (fseek(f, off, SEEK_SET) != 0) return errno;
+	if (fread(pe, 1, 24, f) != 24) return err_not_pe;	// the header lies past the file's end
+	if (memcmp(pe, "PE\0\0", 4) != 0) return err_not_pe;
+	return 0;
+}
+
+int windows_program_fault(const std::string& path)
+{
+	FILE* f = fopen(path_full(path).c_str(), "rb");
+	if (!f) return errno;
+	unsigned char pe[24];
+	long off = 0;
+	int err = read_windows_header(f, off, pe);
+	(void)fclose(f);	// read only
+	return err;
+}
+
 int make_file_large_address_aware(const std::string& path)
 {
 	FILE* f = fopen(path_full(path).c_str(), "r+b");
 	if (!f) return errno;
-	unsigned char dos[64], pe[24];
-	int err = 0;
+	unsigned char pe[24];
 	long off = 0;
-	if (fread(dos, 1, 64, f) != 64) err = 5;
-	else if (dos[0] != 'M' || dos[1] != 'Z') err = err_not_mz;
-	if (!err) {
-		off = (long)((uint32_t)dos[60] | ((uint32_t)dos[61] << 8) | ((uint32_t)dos[62] << 16) | ((uint32_t)dos[63] << 24));
-		if (fseek(f, off, SEEK_SET) != 0) err = errno;
-		else if (fread(pe, 1, 24, f) != 24) err = 5;
-		else if (memcmp(pe, "PE\0\0", 4) != 0) err = err_not_pe;
-	}
+	int err = read_windows_header(f, off, pe);
 	if (!err) {
 		pe[22] |= 0x20;
 		if (fseek(f, off, SEEK_SET) != 0) err = errno;

@@ -80,6 +80,9 @@ int     launch_app_with(const std::string& app, const std::vector<std::string>& 
 int     eject_dvd(const std::string& path);
 int     APL_is_dvd_disk(const std::string& path);	// by path: Linux has no volume numbers
 int     make_file_large_address_aware(const std::string& path);
+// 0 when the file is a Windows program (DOS and Windows headers in place),
+// else why not: err_not_mz, err_not_pe, or errno.
+int     windows_program_fault(const std::string& path);
 
 // --- paths that must stay inside a folder, whatever links lie on the way
 

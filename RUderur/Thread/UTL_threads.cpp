@@ -84,6 +84,7 @@ void UTL_message_queue_create(UTL_message_queue** out)
 {
 	UTL_message_queue* q = new UTL_message_queue;
 	q->waiting = 0;
+	q->taken = 0;
 	*out = q;
 	OS_CHECK(pthread_mutex_init(&q->mutex, nullptr), "\"::pthread_mutex_init\" OS error");
 	// Timed reads measure against the monotonic clock, so a change of the
@@ -130,6 +131,15 @@ void UTL_message_queue_edit(UTL_message_queue* q, void (*fn)(std::vector<void*>&
 	q_unlock(q);
 }
 
+size_t UTL_message_queue_count(UTL_message_queue* q, int* taken)
+{
+	q_lock(q);
+	const size_t n = q->items.size();
+	if (taken) *taken = q->taken;
+	q_unlock(q);
+	return n;
+}
+
 void* UTL_message_queue_read(UTL_message_queue* q, int ms)
 {
 	timespec deadline = {};
@@ -153,6 +163,7 @@ void* UTL_message_queue_read(UTL_message_queue* q, int ms)
 			q->waiting--;
 			void* item = q->items.front();
 			q->items.pop_front();
+			q->taken++;
 			q_unlock(q);
 			return item;
 		}

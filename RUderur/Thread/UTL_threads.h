@@ -33,6 +33,7 @@ struct UTL_message_queue {
 	pthread_cond_t    cond;		// readers wait here
 	std::list<void*>  items;	// oldest first
 	int               waiting;	// readers blocked in a read
+	int               taken;	// items read so far
 };
 
 void  UTL_message_queue_create(UTL_message_queue** out);
@@ -41,5 +42,7 @@ void  UTL_message_queue_write(UTL_message_queue* q, void* item);
 void  UTL_message_queue_multi_write(UTL_message_queue* q, void** items, int count, int at_front);
 void  UTL_message_queue_edit(UTL_message_queue* q, void (*fn)(std::vector<void*>& items, void* ref), void* ref);
 void* UTL_message_queue_read(UTL_message_queue* q, int ms);	// 0 polls, -1 waits, >0 waits at most ms
+// The items queued now; with `taken`, also how many were read so far, at the same instant.
+size_t UTL_message_queue_count(UTL_message_queue* q, int* taken);
 
 #endif

@@ -85,6 +85,19 @@ UTL_work_task* UTL_worker_threads::wait_retired_tasks()
 
 int UTL_worker_threads::count_total_tasks() { return total_tasks; }
 
+bool UTL_worker_threads::holds_nothing()
+{
+	// In this order: a task is counted as read when it leaves the input queue,
+	// and as finished only once it is on the retired queue, so none slips
+	// between the looks.
+	int taken = 0;
+	const size_t queued = UTL_message_queue_count(input_queue, &taken);
+	const int done = __atomic_load_n(&finished, __ATOMIC_SEQ_CST);
+	return queued == 0 && taken == done && UTL_message_queue_count(retired_queue, nullptr) == 0;
+}
+
+void UTL_worker_threads::forget_outstanding() { total_tasks = 0; }
+
 void UTL_worker_threads::cancel_queued() { retire_unrun("The task was cancelled before it ran."); }
 
 void UTL_worker_threads::retire_unrun(const char* why)
@@ -92,6 +105,7 @@ void UTL_worker_threads::retire_unrun(const char* why)
 	while (UTL_work_task* t = (UTL_work_task*)UTL_message_queue_read(input_queue, 0)) {
 		t->set_retire_error(ECANCELED, why);
 		UTL_message_queue_write(retired_queue, t);
+		__atomic_add_fetch(&finished, 1, __ATOMIC_SEQ_CST);
 		notify_retired(retire_notify_fd);
 	}
 }
@@ -125,6 +139,7 @@ UTL_CATCHES_THREAD_EXIT void* UTL_worker_threads::thread_func(void* p)
 				task->set_retire_error(ECANCELED, "Caught an unhandled unknown exception");
 			}
 			UTL_message_queue_write(set->retired_queue, task);
+			__atomic_add_fetch(&set->finished, 1, __ATOMIC_SEQ_CST);
 			notify_retired(set->retire_notify_fd);
 			task = nullptr;
 		}
@@ -134,6 +149,7 @@ UTL_CATCHES_THREAD_EXIT void* UTL_worker_threads::thread_func(void* p)
 		if (task) {
 			task->set_retire_error(ECANCELED, "The worker thread ended on a fatal error.");
 			UTL_message_queue_write(set->retired_queue, task);
+			__atomic_add_fetch(&set->finished, 1, __ATOMIC_SEQ_CST);
 			notify_retired(set->retire_notify_fd);
 		}
 		set->thread_lost();

@@ -51,11 +51,18 @@ public:
 	// queue, marked ECANCELED and not run, so that an owner that abandons a
 	// deep queue waits only for the tasks already running.
 	void           cancel_queued();
+	// True when the set holds none of its tasks: none queued, none running,
+	// none retired and not yet collected. With count_total_tasks() above 0,
+	// the owner has lost track of a task it was given back.
+	bool           holds_nothing();
+	// Makes the owner's count what the set holds: nothing (see holds_nothing).
+	void           forget_outstanding();
 
 	static void* thread_func(void* set);
 
 private:
 	int live_threads;	// threads still reading the input queue; atomic access only
+	int finished = 0;	// tasks put on the retired queue so far; atomic access only
 	void thread_lost();
 	void retire_unrun(const char* why);
 };

@@ -492,13 +492,13 @@ TEST_F(BuilderStops, OnEveryFaultTheRunEnds)
 		make_folder(out + sim_name + "/");
 	});
 	EXPECT_TRUE(dir_exists(out)) << "a set that was there before is left alone";
-	// met by the archive workers, among files that finish before and after it
-	expect_stop("a Windows program that cannot be patched", "could not make a windows exe file large-address-aware", [&] {
+	// among files that would be archived before and after it: refused before any is
+	expect_stop("a Windows program that is none", "Refused:\ta Windows program (.exe) that is no Windows program\t", [&] {
 		previous("");
 		for (int i = 0; i < 40; ++i) put(master + "Windows/doc" + std::to_string(i) + ".txt", "a document");
 		put(master + "Windows/tool.exe", "not a program");
 	});
-	EXPECT_FALSE(dir_exists(out)) << "a run stopped while archiving leaves no output that blocks the next";
+	EXPECT_FALSE(dir_exists(out)) << "a refused program leaves no output that blocks the next run";
 	expect_stop("a release number below the previous release's", "is not above the previous release's 92103", [&] {
 		previous("\nDIR All/Aircraft/\nFILE 0 0 92103 1 1 11111111111111111111111111111111 a.txt\n");
 	});
@@ -528,6 +528,8 @@ TEST_F(BuilderStops, OnEveryFaultTheRunEnds)
 TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 {
 	previous("");
+	put(base + "empty.txt", "");
+	put(base + "marker.txt", "A\n900 version\nDVD\n\nVERSION Vantor 9\n");
 	const std::string m = " --master '" + master + "'", o = " --out '" + out + "'", p = " --previous '" + prev + "'";
 	struct row { std::string args; int status; std::string said; };
 	const std::vector<row> rows = {
@@ -546,6 +548,11 @@ TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 		{m + p, 2, "--out DIR is needed"},
 		{" --master '" + base + "none/'" + o + p, 2, "the master tree " + base + "none/ cannot be read"},
 		{m + o + " --previous '" + base + "none.txt'", 2, "the previous directory file " + base + "none.txt cannot be read"},
+		{m + o + " --previous /dev/null", 2, "/dev/null cannot be used: I tried to read a directory file that does not exist or is empty: /dev/null"},
+		{m + o + " --previous /etc/hostname", 2, "/etc/hostname cannot be used: The directory file /etc/hostname is no typed text file"},
+		{m + o + " --previous '" + base + "empty.txt'", 2, "empty.txt cannot be used: I tried to read a directory file that does not exist or is empty"},
+		{m + o + " --previous '" + base + "'", 2, "the previous directory file " + base + " is a folder"},
+		{m + o + " --previous '" + base + "marker.txt'", 2, "marker.txt is no directory file of a version I read"},
 		{m + o + p + " --type 7 --help", 0, "  --disc-kb N "},
 		{" -h", 0, "     1  the product's disc set"},
 	};

@@ -5,19 +5,44 @@
 #include "../engine/engine_support.h"
 #include "../support/window_program.h"
 #include "dvd_support.h"
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 struct DiscInstallWindow : window_program {
 	dialog_box whole{800, 600};
-	std::string table, set, disc0, disc1, copy;
+	std::string table, set, disc0, disc1, disc2, copy;
+
+	// With real_drives (VANTOR_DISC_DRIVES=real, by hand as root) each drive is
+	// a folder of its own where a disc's folder is mounted read-only, as a
+	// loop-mounted image would be, in a mount namespace of the test's own, and
+	// the program reads the system's mount table.
+	bool real_drives = false;
+	std::string drive(int k) { return root + "drive" + std::to_string(k) + "/"; }
+	// Where the program sees disc k of `discs` when it is in the first drive.
+	std::string seen(const std::string& disc) { return real_drives ? drive(0) : disc; }
 
 	// The folders "in the drive" (the test's folders have no blanks to escape).
-	void mount(const std::string& folder, const std::string& also = "")
+	void mount(const std::string& folder, const std::string& also = "", const std::string& third = "")
 	{
+		if (real_drives) {
+			const std::string in[3] = {folder, also, third};
+			for (int k = 0; k < 3; ++k) {
+				umount2(drive(k).c_str(), MNT_DETACH);	// a drive already empty stays so
+				if (in[k].empty()) continue;
+				ASSERT_EQ(0, ::mount(in[k].c_str(), drive(k).c_str(), nullptr, MS_BIND, nullptr)) << strerror(errno);
+				ASSERT_EQ(0, ::mount(nullptr, drive(k).c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr))
+					<< strerror(errno);
+			}
+			return;
+		}
 		std::ofstream t(table, std::ios::trunc);
 		t << "/dev/sr0 " << folder << " iso9660 ro 0 0\n";
 		if (!also.empty()) t << "/dev/sr1 " << also << " iso9660 ro 0 0\n";
+		if (!third.empty()) t << "/dev/sr2 " << third << " iso9660 ro 0 0\n";
 	}
 	void next() { click(whole, 720, 23); }
 	void back_from_done() { click(whole, 640, 23); }	// Back beside the final screen's Quit
@@ -95,6 +120,8 @@ struct DiscInstallWindow : window_program {
 	void TearDown() override
 	{
 		release();
+		if (real_drives)
+			for (int k = 0; k < 3; ++k) umount2(drive(k).c_str(), MNT_DETACH);	// so that the scratch folder goes
 		window_program::TearDown();
 	}
 
@@ -124,9 +151,9 @@ struct DiscInstallWindow : window_program {
 
 	// The disc set (and with `with_copy` an installed, registered copy of it),
 	// the first disc in the drive, and the installer started.
-	void start_with_discs(bool with_copy)
+	void start_with_discs(bool with_copy, int disc_kb = 1500)
 	{
-		make_discs(with_copy);
+		make_discs(with_copy, disc_kb);
 		if (IsSkipped() || HasFatalFailure()) return;
 		start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
 		if (HasFatalFailure()) return;
@@ -134,19 +161,27 @@ struct DiscInstallWindow : window_program {
 		ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 10)) << log();
 	}
 	// The disc set, the first disc in the drive and the program's environment.
-	void make_discs(bool with_copy)
+	void make_discs(bool with_copy, int disc_kb = 1500)
 	{
 		set_up("dvd_window");
 		if (IsSkipped() || HasFatalFailure()) return;
 		if (with_copy) copy = root + "copy/";
-		set = root + "set/", disc0 = set + "out/disk_0/", disc1 = set + "out/disk_1/";
-		ASSERT_EQ(0, system(("bash '" VANTOR_SOURCE_DIR "/tests/dvd/make_discs.sh' '" + set + "' '" VANTOR_BINARY_DIR
+		set = root + "set/", disc0 = set + "out/disk_0/", disc1 = set + "out/disk_1/", disc2 = set + "out/disk_2/";
+		ASSERT_EQ(0, system(("DISC_KB=" + std::to_string(disc_kb) + " bash '" VANTOR_SOURCE_DIR "/tests/dvd/make_discs.sh' '" + set + "' '" VANTOR_BINARY_DIR
 		                     "' '" + copy + "' >'" + root + "make.log' 2>&1 && mkdir -p '" + root + "home/Desktop' '" +
 		                     root + "tmp'")
 		                        .c_str()));
 		table = root + "mounts";
+		const char* drives = getenv("VANTOR_DISC_DRIVES");
+		real_drives = drives && std::string(drives) == "real";
+		if (real_drives) {
+			ASSERT_EQ(0, unshare(CLONE_NEWNS)) << strerror(errno);
+			ASSERT_EQ(0, ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) << strerror(errno);
+			ASSERT_EQ(0, system(("mkdir -p '" + drive(0) + "' '" + drive(1) + "' '" + drive(2) + "'").c_str()));
+			unsetenv("VANTOR_MOUNT_TABLE");
+		}
 		mount(disc0);
-		setenv("VANTOR_MOUNT_TABLE", table.c_str(), 1);
+		if (!real_drives) setenv("VANTOR_MOUNT_TABLE", table.c_str(), 1);
 		setenv("TMPDIR", (root + "tmp").c_str(), 1);
 		if (with_copy) std::ofstream(root + "config/vantor_install.txt") << copy << "\n";
 	}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A product disc set made by the release-set builder from the demo master tree
-# (with the folders a disc set needs), cut small so that it spans two discs.
+# (with the folders a disc set needs), cut small so that it spans two discs
+# (DISC_KB=N cuts it at N kB a disc: 900 makes three).
 #   make_discs.sh OUT_DIR BUILD_DIR [COPY_DIR]
 # OUT_DIR/out/disk_0, disk_1  the discs
 # OUT_DIR/manifest.txt        what a Linux copy holds without global scenery
@@ -28,7 +29,7 @@ for t in "+40-080 +45-075 g" "+40-070 +45-065 h" "-40+140 -35+145 i"; do
 done
 echo "red" > "$all/Resources/default scenery/900 red terrain/red.txt"
 echo "orbit" > "$all/Resources/bitmaps/Earth Orbit Textures/orbit.txt"
-(cd "$out" && "$build/make_release" --master "$out/master/" --out "$out/out/" --type 1 --disc-kb 1500 \
+(cd "$out" && "$build/make_release" --master "$out/master/" --out "$out/out/" --type 1 --disc-kb "${DISC_KB:-1500}" \
 	>"$out/build.log" 2>&1) || { cat "$out/build.log" >&2; exit 1; }
 (cd "$out/master" && find All Linux -type f ! -path 'All/Global Scenery/*' ! -name '*.7z' \
 	! -regex '.*/plugins/.*\(Mac\|Win\|\.shlb\|\.dll\|\.framework/\).*' -print0 |

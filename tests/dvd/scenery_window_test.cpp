@@ -108,6 +108,43 @@ TEST_F(SceneryWindow, ADamagedTileArchiveIsPutToTheUserAndStopEndsTheRunWithErro
 	EXPECT_FALSE(exists(copy + b));
 	click(whole, 742, 23);	// Quit
 	ASSERT_TRUE(wait_exit(20)) << log();
-	EXPECT_EQ(0, status);
+	EXPECT_EQ(3, status) << "the run failed";
 	expect_whole(copy);
+}
+
+// A tile taken off the map that cannot be deleted (it is immutable): the end
+// names it and says the removal had errors, never that it succeeded, and the
+// program ends with the status of a failed run.
+TEST_F(SceneryWindow, ATileThatCannotBeDeletedIsNamedAndNoSuccessIsSaid)
+{
+	make_discs(true);
+	if (IsSkipped() || HasFatalFailure()) return;
+	const std::string c = tile("-40+140", "-35+145");
+	ASSERT_EQ(0, system(("mkdir -p \"$(dirname '" + copy + c + "')\" && cp '" + set + "master/All/" + c + "' '" + copy + c +
+	                     "'").c_str()));
+	if (system(("chattr +i '" + copy + c + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable files here";
+	struct mutable_again {
+		std::string path;
+		~mutable_again() { (void)system(("chattr -i '" + path + "' 2>/dev/null").c_str()); }
+	} again{copy + c};
+	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
+	if (HasFatalFailure()) return;
+	mount(disc0, disc1);
+	open_map(1);
+	if (HasFatalFailure()) return;
+	click_cell(32, 5);	// the tile off
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: Finished With Add/Remove Scenery", 30)) << log();
+	click(whole, 742, 23);	// Quit
+	ASSERT_TRUE(wait_exit(20)) << log();
+	EXPECT_EQ(3, status) << "the run failed";
+	const std::string l = log();
+	EXPECT_NE(std::string::npos, l.find("Could not delete " + copy + c)) << l;
+	const size_t finish = l.find("Finish text: ");
+	ASSERT_NE(std::string::npos, finish) << l;
+	const std::string told = l.substr(finish, l.find('\n', finish) - finish);
+	EXPECT_NE(std::string::npos, told.find("I could not delete these files:\\x0a   " + c)) << told;
+	EXPECT_NE(std::string::npos, told.find("There were errors while removing your scenery.")) << told;
+	EXPECT_EQ(std::string::npos, told.find("successfully")) << told;
+	EXPECT_TRUE(exists(copy + c));
 }

@@ -3,8 +3,13 @@
 // disc, and the test answers by "mounting" it.
 #include "dvd_window.h"
 #include <csignal>
+#include <random>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
 
 TEST_F(DiscInstallWindow, NewInstallAsksForTheSecondDisc)
 {
@@ -284,4 +289,178 @@ TEST_F(DiscInstallWindow, AKilledNewInstallIsOfferedToBeFinishedWithItsScenery)
 	EXPECT_FALSE(exists(dest + ".vantor_install_unfinished")) << "finished";
 	EXPECT_EQ(std::string::npos, log().find("Install error")) << log();
 	EXPECT_EQ("", first_word("find '" + tmp + "' -mindepth 2 | head -1")) << "nothing of either run is left";
+}
+
+// New installs across three discs, each disc change answered at another
+// moment: at once; after a wrong disc; late, and with Next clicked twice; with
+// every disc in a drive of its own before any is asked for; with the disc
+// taken out at some moment of its copy and put back. Every run ends whole and
+// none waits for good. VANTOR_DISC_RUNS sets how many runs (one of each way
+// by default); the moments are drawn from a seed the failure names.
+TEST_F(DiscInstallWindow, NewInstallsAcrossThreeDiscsEndWholeWheneverTheDiscsChange)
+{
+	make_discs(false, 700);
+	if (IsSkipped() || HasFatalFailure()) return;
+	const std::vector<std::string> discs = {disc0, disc1, disc2};
+	ASSERT_TRUE(exists(disc2 + "Vantor 9/All")) << "a set of three discs";
+	const char* runs_env = getenv("VANTOR_DISC_RUNS");
+	const int runs = runs_env ? atoi(runs_env) : 5;
+	const unsigned seed = (unsigned)getpid();
+	std::mt19937 rnd(seed);
+	auto some_ms = [&](int lo, int hi) { return lo + (int)(rnd() % (unsigned)(hi - lo + 1)); };
+	const std::string dest = root + "home/Desktop/Vantor 9/";
+	for (int run = 0; run < runs; ++run) {
+		SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(seed));
+		const int way = run % 5;
+		ASSERT_EQ(0, system(("rm -rf '" + dest + "' '" + root + "config/vantor_install.txt'").c_str()));
+		mount(disc0);
+		start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
+		if (HasFatalFailure()) return;
+		ASSERT_TRUE(wait_log("Read the disc " + seen(disc0) + " (Vantor 9): ", 20)) << log();
+		pause_ms(300);
+		to_select_scenery();
+		if (HasFatalFailure()) return;
+		if (run % 2) click_cell(10, 13);	// a tile, from a later disc
+		if (way == 3) mount(disc0, disc1, disc2);
+		next();
+		std::string out;	// a disc taken out: its folder, and where it went
+		if (way == 4) {
+			pause_ms(some_ms(0, 1500));
+			out = disc0.substr(0, disc0.size() - 1);
+			if (real_drives) {
+				umount2(drive(0).c_str(), MNT_DETACH);
+			} else {
+				ASSERT_EQ(0, rename(out.c_str(), (out + ".out").c_str()));
+				std::ofstream(table, std::ios::trunc).close();
+			}
+		}
+		for (int asked = 0;;) {
+			// the run moves on: to its next question or to its end
+			bool moved = false, done = false;
+			for (int i = 0; i < x_bound(60) * 20 && !moved; ++i) {
+				const std::string l = log();
+				done = l.find("Wizard screen: Finished Installing Vantor") != std::string::npos;
+				moved = done || count_of(l, "Asking for disc ") > asked;
+				if (!moved) pause_ms(50);
+			}
+			ASSERT_TRUE(moved) << "the run waits for nothing it says\n" << log();
+			if (done) break;
+			const std::string l = log();
+			const int n = atoi(l.c_str() + l.rfind("Asking for disc ") + 16);
+			ASSERT_TRUE(n >= 1 && n <= 3) << l;
+			++asked;
+			ASSERT_LT(asked, 8) << "asked over and over\n" << l;
+			if (!out.empty()) {	// put back
+				if (!real_drives) {
+					ASSERT_EQ(0, rename((out + ".out").c_str(), out.c_str()));
+				}
+				out.clear();
+			}
+			if (way == 1) {	// the disc in the drive first, the wrong one
+				const int told = count_of(l, "; the drive holds ");
+				next();
+				ASSERT_TRUE(wait_log_count("; the drive holds ", told + 1, 10)) << log();
+				ASSERT_TRUE(wait_log_count("Asking for disc ", asked + 1, 10)) << log();
+				++asked;
+			}
+			if (way == 2) pause_ms(some_ms(200, 1500));
+			if (way == 3) mount(disc0, disc1, disc2);
+			else mount(discs[n - 1]);
+			next();
+			if (way == 2) {
+				pause_ms(some_ms(20, 120));
+				next();
+			}
+		}
+		click(whole, 742, 23);	// Quit
+		ASSERT_TRUE(wait_exit(20)) << log();
+		EXPECT_EQ(0, status);
+		const std::string l = log();
+		EXPECT_EQ(std::string::npos, l.find("Install error")) << l;
+		EXPECT_EQ(std::string::npos, l.find("lost track of")) << "every task came back\n" << l;
+		expect_whole(dest);
+		if (run % 2) {
+			EXPECT_EQ(md5_file(set + "master/All/Global Scenery/-global terrain-/+40-080/+45-075.dsf"),
+			          md5_file(dest + "Global Scenery/-global terrain-/+40-080/+45-075.dsf"));
+		}
+		if (HasFailure()) return;
+	}
+}
+
+// The new copy's disk fills during the copy: the run stops and says so once,
+// naming the folder and the room it needs, with no question per file; what it
+// placed is the release's, the copy stays unfinished and the program's end
+// says the run failed. Once room is made, the next start finishes the copy.
+TEST_F(DiscInstallWindow, AFullDiskIsSaidOnceAndTheCopyIsFinishedOnceThereIsRoom)
+{
+	make_discs(false);
+	if (IsSkipped() || HasFatalFailure()) return;
+	const std::string dest = root + "home/Desktop/Vantor 9/";
+	// the copy's disk, in a mount namespace of this test's own that the program inherits
+	if (unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no mount namespace here: " << strerror(errno);
+	ASSERT_EQ(0, ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) << strerror(errno);
+	const std::string desktop = root + "home/Desktop";
+	ASSERT_EQ(0, ::mount("tmpfs", desktop.c_str(), "tmpfs", 0, "size=16m")) << strerror(errno);
+	struct unmount {
+		std::string at;
+		~unmount() { umount2(at.c_str(), MNT_DETACH); }
+	} mounted{desktop};
+	if (!hold(disc0 + kHeldArchive)) GTEST_SKIP() << "this file system takes no leases";
+	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
+	if (HasFatalFailure()) return;
+	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
+	pause_ms(300);
+	to_select_scenery();
+	if (HasFatalFailure()) return;
+	next();
+	// while the copy waits on the held archive, another program fills the disk
+	const bool waiting = wait_held(30);
+	if (waiting) system(("dd if=/dev/zero of='" + desktop + "/filler' bs=64k 2>/dev/null").c_str());
+	release();
+	ASSERT_TRUE(waiting) << "the copy never reached the held archive\n" << log();
+	ASSERT_TRUE(wait_log("Wizard screen: Finished Installing Vantor", 60)) << log();
+	click(whole, 742, 23);	// Quit
+	ASSERT_TRUE(wait_exit(20)) << log();
+	EXPECT_EQ(3, status) << "the run failed";
+	std::string l = log();
+	EXPECT_EQ(1, count_of(l, "There was a problem installing Vantor 9:")) << l;
+	EXPECT_EQ(std::string::npos, l.find("Prompt: ")) << "no question per file\n" << l;
+	EXPECT_NE(std::string::npos, l.find("Error: No space left on device")) << l;
+	EXPECT_NE(std::string::npos, l.find("Folder: " + dest)) << l;
+	EXPECT_NE(std::string::npos, l.find("The disk that holds this folder is full: about ")) << l;
+	const size_t finish = l.find("Finish text: ");
+	ASSERT_NE(std::string::npos, finish) << l;
+	const std::string told = l.substr(finish, l.find('\n', finish) - finish);
+	for (const char* part : {"No space left on device", "more free space is needed there.", "start this installer again"})
+		EXPECT_NE(std::string::npos, told.find(part)) << part << "\n" << told;
+	int placed = 0;
+	for (const auto& [rel, md5] : disc_manifest(set + "manifest.txt"))
+		if (exists(dest + rel) && md5_file(dest + rel) == md5) {
+			++placed;
+		} else {
+			EXPECT_FALSE(exists(dest + rel)) << "a file not the release's: " << rel;
+		}
+	EXPECT_GT(placed, 0);
+	EXPECT_TRUE(exists(dest + ".vantor_install_unfinished")) << "unfinished";
+
+	// room is made: the next start finishes the copy from where it stopped
+	ASSERT_EQ(0, unlink((desktop + "/filler").c_str()));
+	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
+	if (HasFatalFailure()) return;
+	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
+	pause_ms(500);
+	click(whole, 500, 352);	// the first choice: Finish Installing Vantor
+	ASSERT_TRUE(wait_log("Wizard screen: Pick Install Destination for Vantor 9.", 10)) << log();
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: License", 10)) << log();
+	click(whole, 250, 303);	// I agree
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: Select Scenery", 10)) << log();
+	pause_ms(1500);
+	next();
+	second_disc_to_quit("Installing Vantor - Please Change DVDs", 1, "Finished Installing Vantor");
+	if (HasFatalFailure()) return;
+	expect_whole(dest);
+	EXPECT_FALSE(exists(dest + ".vantor_install_unfinished")) << "finished";
+	EXPECT_EQ(std::string::npos, log().find("Install error")) << log();
 }

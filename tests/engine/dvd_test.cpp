@@ -4,6 +4,8 @@
 #include "io_utils.h"
 #include "zip_utils.h"
 #include "UTL_globals.h"
+#include "UTL_threads.h"
+#include "UTL_worker_threads.h"
 #include <chrono>
 #include <sstream>
 #include <unistd.h>
@@ -121,6 +123,28 @@ TEST_F(DiscInstall, MissingArchiveIsACopyError)
 		EXPECT_EQ(nullptr, copy_pool);
 		EXPECT_EQ("", sh_out("ls -A '" + UTIL_run_folder() + "'"));
 	}
+}
+
+// A task that never comes back (here the test takes it off a retired queue)
+// leaves the sets holding nothing while their counts say one is out: the run
+// names the file and copies it again rather than wait for good.
+TEST_F(DiscInstall, ATaskThatNeverComesBackIsCopiedAgain)
+{
+	make_set();
+	int cursor = 0;
+	ASSERT_EQ(install_busy, install_files(copy_dir, cursor, 1));
+	UTL_work_task* lost = nullptr;
+	for (int i = 0; i < 600 && !lost; ++i)
+		if (!(lost = (UTL_work_task*)UTL_message_queue_read(copy_pool->retired_queue, 50)))
+			lost = (UTL_work_task*)UTL_message_queue_read(unzip_pool->retired_queue, 0);
+	ASSERT_NE(nullptr, lost);
+	const std::string path = sim_info[static_cast<dvd_unpack_task*>(lost)->index].versions.back().path;
+	delete lost;
+	ASSERT_EQ(install_need_disk, run(cursor, 1));
+	EXPECT_NE(std::string::npos, log_text().find("lost track of 1 files (the first " + path + ")")) << log_text();
+	dvd_path = out + "/disc2/";
+	ASSERT_EQ(install_done, run(cursor, 2));
+	for (auto& f : expected()) EXPECT_EQ(f.first, md5_file(copy_dir + f.second)) << f.second;
 }
 
 TEST_F(DiscInstall, KillStillUnpacksWhatWasCopied)

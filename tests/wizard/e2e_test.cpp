@@ -617,12 +617,15 @@ TEST_F(WebDemoFlow, TheDemoScriptServesItsReleaseAndInstallsToTheUsersDesktop)
 	ASSERT_TRUE(p.wait_log("Wizard screen: Pick Install Destination", 60)) << p.log_text();
 	p.click(kNextX, kRowY);
 	ASSERT_TRUE(p.wait_log("Wizard screen: Finished Web Demo Install", 120)) << p.log_text();
-	p.click(kQuitNextX, kRowY);
+	p.click(500, 352);	// Fly Vantor 9 Now: the installer ends with status 1 as it starts the copy
 	ASSERT_TRUE(p.wait_exit(30));
-	EXPECT_EQ(0, p.status);
+	EXPECT_EQ(0, p.status) << "a demo that installed and started its copy\n" << wz_read(s.path + "demo.txt");
 
 	const std::string dest = home + "/Bureau/Vantor 9 Demo/";
 	std::string said = wz_read(s.path + "demo.txt");
+	EXPECT_NE(said.find("demo.sh: the installer started the demo's copy."), std::string::npos) << said;
+	EXPECT_NE(p.log_text().find("Launching: " + dest + "Vantor.app/Contents/MacOS/Vantor"), std::string::npos)
+		<< p.log_text();
 	EXPECT_NE(said.find("the demo's site and mirrors answer on 127.0.0.49:"), std::string::npos) << said;
 	EXPECT_NE(said.find("the demo's copy is in " + dest + " (remove it with rm -r)"), std::string::npos) << said;
 	std::string l = p.log_text();

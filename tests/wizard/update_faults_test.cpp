@@ -49,11 +49,12 @@ struct WebUpdateFaults : ::testing::Test {
 
 	void start_update(wz_program& p) { wz_update_to_install(p, s.path, copy, "127.0.0.45"); }
 
-	void quit(wz_program& p)
+	// Quit on the finish screen: the status a script sees, 3 after a failed run.
+	void quit(wz_program& p, int status = 0)
 	{
 		p.click(kQuitNextX, kRowY);
 		ASSERT_TRUE(p.wait_exit(30)) << p.log_text();
-		EXPECT_EQ(p.status, 0);
+		EXPECT_EQ(p.status, status);
 	}
 };
 
@@ -95,7 +96,7 @@ TEST_F(WebUpdateFaults, ASignInPageHoldsTheCheckAndAFileTheCopyCannotTakeEndsThe
 	ASSERT_TRUE(p.wait_log("Wizard screen: Check Disk Space", 60, at)) << p.log_text();	// by itself
 	ASSERT_TRUE(p.next_until("Installing")) << p.log_text();
 	ASSERT_TRUE(p.wait_log("Wizard screen: Finished Web Update", 60)) << p.log_text();
-	quit(p);
+	quit(p, 3);
 	std::string log = p.log_text();
 	EXPECT_EQ(log.find("newer than I can understand"), std::string::npos) << log;
 	EXPECT_EQ(access((s.path + "opened.txt").c_str(), F_OK), -1) << "no web page was opened";
@@ -141,7 +142,7 @@ TEST_F(WebUpdateFaults, AnOutageIsRiddenOutAndAFullDiskIsToldWithTheRoomItNeeds)
 
 	wz_sh("dd if=/dev/zero of='" + copy + "filler' bs=64k 2>/dev/null");	// another program fills the disk
 	ASSERT_TRUE(p.wait_log("Wizard screen: Finished Web Update", 60)) << p.log_text();
-	quit(p);
+	quit(p, 3);
 	std::string log = p.log_text();
 	EXPECT_EQ(wz_count(log, "Giving up on "), 0) << log;	// the outage cost no file
 	EXPECT_NE(log.find("I could not save a downloaded file on this computer.\nError: No space left on device"), std::string::npos) << log;

@@ -42,11 +42,12 @@ struct WebUpdateFlow : ::testing::Test {
 		ASSERT_TRUE(p.find_window()) << p.window_why;
 	}
 
-	void quit_from_finish()
+	// Quit on the finish screen: the status a script sees, 3 after a failed run.
+	void quit_from_finish(int status = 0)
 	{
 		p.click(kQuitNextX, kRowY);
 		ASSERT_TRUE(p.wait_exit(30)) << p.log_text();
-		EXPECT_EQ(p.status, 0) << wz_read(s.path + "stdout.txt");
+		EXPECT_EQ(p.status, status) << wz_read(s.path + "stdout.txt");
 		web.stop();
 	}
 
@@ -116,7 +117,7 @@ TEST_F(WebUpdateFlow, AFileNoMirrorHasIsNamedAndTheRestIsDone)
 	ASSERT_TRUE(p.wait_log("Wizard screen: Check Disk Space", 30)) << p.log_text();
 	p.click(kNextX, kRowY);
 	ASSERT_TRUE(p.wait_log("Wizard screen: Finished Web Update", 60)) << p.log_text();
-	quit_from_finish();
+	quit_from_finish(3);
 
 	std::string log = p.log_text();
 	// named by its place in the copy
