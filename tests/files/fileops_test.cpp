@@ -7,7 +7,7 @@
 TEST(FileOps, ErrorTextsKeyedByNameReturnNativeValues)
 {
 	EXPECT_EQ(error_str(0), "");
-	EXPECT_EQ(error_str(20013), "Error code 20013");
+	EXPECT_EQ(error_str(err_not_mz), "It is not a Windows program: it does not begin with a program header (\"MZ\")");
 	EXPECT_EQ(error_str(-43), "File not found");
 	EXPECT_EQ(error_str(ENOSPC), "No space left on device. Perhaps your hard drive is full");
 	EXPECT_EQ(error_str(ENOTEMPTY), "Directory not empty");
@@ -22,7 +22,6 @@ TEST(FileOps, ErrorTextsKeyedByNameReturnNativeValues)
 	                 EOPNOTSUPP, ESTALE, EAGAIN})
 		EXPECT_NE(error_str(code).compare(0, 10, "Error code"), 0) << code;
 	for (int code = err_zip_open; code <= err_file_too_big; ++code) {
-		if (code == err_not_mz || code == err_not_pe) continue;	// the executable patch's, never shown
 		EXPECT_NE(error_str(code).compare(0, 10, "Error code"), 0) << code;
 	}
 }
@@ -155,8 +154,8 @@ TEST(FileOps, LargeAddressAwarePatch)
 	pe[0x80] = 'X';
 	write_file(d.path + "b.exe", pe);
 	EXPECT_EQ(make_file_large_address_aware(d.path + "b.exe"), err_not_pe);
-	write_file(d.path + "short.exe", "MZ");
-	EXPECT_EQ(make_file_large_address_aware(d.path + "short.exe"), 5);
+	write_file(d.path + "short.exe", "MZ");	// shorter than any program's header
+	EXPECT_EQ(make_file_large_address_aware(d.path + "short.exe"), err_not_mz);
 	EXPECT_EQ(make_file_large_address_aware(d.path + "none.exe"), ENOENT);
 }
 
