@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -161,6 +162,9 @@ static bool run_engine(const std::string& copy, const std::string& temp, round_f
 	g_engine.stg.get_beta = 0;
 	g_engine.install_name = "Not Yet Scanned";
 	net_directory_restart();
+	// the last round's records go first: each round's peak is that of a fresh program's update
+	std::vector<file_history_struct>().swap(g_engine.sim_info);
+	(void)malloc_trim(0);	// gives back what it can; nothing to check
 	reset_peak();
 	double t0 = bench_now(), t = t0;
 	auto lap = [&](double& phase) {
