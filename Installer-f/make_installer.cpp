@@ -518,6 +518,9 @@ void sub_install()
 	if (zr != 0 || !zip_matches(dir_path, zip_path))
 		MI_STOP("zip!=0", "", dir_path, zip_path);
 	if (delete_file(dir_path) != 0) MI_STOP("del!=0", "", "", dir_path);
+	// the set is on the disk before the maker is told it is made: once for all its files
+	int sync_err = land_sync_tree(dst_fold_base);
+	if (sync_err != 0) MI_STOP("Could not write the set to the disk!", dst_fold_base, error_str(sync_err), "");
 	unfinished_output.clear();
 	say_summary();
 }

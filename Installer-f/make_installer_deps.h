@@ -4,6 +4,7 @@
 #include "UTL_globals.h"
 #include "UTL_log.h"
 #include "io_utils.h"
+#include "land_file.h"
 #include "opensave.h"
 #include "md5_utils.h"
 #include "xmap.h"

@@ -53,6 +53,10 @@ struct local_paths {
 	// The signature was listed for this local path by some release.
 	bool known(int i, const std::string& sig)
 	{
+		// its own history first: it nearly always answers, and the paths of a
+		// long list are then never gathered
+		for (auto& w : sim_info[i].versions)
+			if (w.sig_want == sig) return true;
 		for (int j : same(i))
 			for (auto& w : sim_info[j].versions)
 				if (w.sig_want == sig) return true;

@@ -8,12 +8,13 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 #include "path_utils.h"
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,28 +112,57 @@ int directory_file_present(const std::string& path)
 	return access(path.c_str(), R_OK) == 0;
 }
 
-// g_engine.listed_names, tombstones included: names the case repair of a
-// path never takes for another name, so two names that differ in case stay two files.
+// Every listed path below its platform folder, tombstones included, and each
+// folder on the way: names the case repair of a path never takes for another
+// name, so two names that differ in case stay two files. One buffer holds the
+// paths, and a sorted list of views into it each name (a folder is a front of
+// a path): a copy of 100,000 files costs no allocation per name.
+struct listed_name_set {
+	std::string                   text;
+	std::vector<std::string_view> names;
+
+	bool has(std::string_view name) const { return std::binary_search(names.begin(), names.end(), name); }
+};
+
 static int listed_name_taken(const std::string& candidate)
 {
-	std::shared_ptr<const std::unordered_set<std::string>> names = std::atomic_load(&g_engine.listed_names);
+	std::shared_ptr<const listed_name_set> names = std::atomic_load(&g_engine.listed_names);
 	if (!names) return 0;
-	if (names->count(candidate)) return 1;
+	if (names->has(candidate)) return 1;
 	for (size_t at = candidate.find('/'); at != std::string::npos; at = candidate.find('/', at + 1))
-		if (names->count(candidate.substr(at + 1))) return 1;
+		if (names->has(std::string_view(candidate).substr(at + 1))) return 1;
 	return 0;
 }
 
 static void note_listed_names()
 {
-	auto names = std::make_shared<std::unordered_set<std::string>>();
+	auto names = std::make_shared<listed_name_set>();
+	size_t bytes = 0;
+	for (auto& h : sim_info) bytes += h.versions.back().path.size();
+	names->text.reserve(bytes);	// never moves once the views point into it
+	std::vector<size_t> ends;
+	ends.reserve(sim_info.size());
 	for (auto& h : sim_info) {
 		std::string rel = h.versions.back().path;
 		trim_dest_folder(rel);
-		for (size_t at = rel.find('/'); at != std::string::npos; at = rel.find('/', at + 1)) names->insert(rel.substr(0, at));
-		names->insert(rel);
+		names->text += rel;
+		ends.push_back(names->text.size());
 	}
-	std::atomic_store(&g_engine.listed_names, std::shared_ptr<const std::unordered_set<std::string>>(names));
+	const std::string_view all(names->text);
+	std::string_view before;
+	for (size_t k = 0, from = 0; k < ends.size(); from = ends[k++]) {
+		const std::string_view rel = all.substr(from, ends[k] - from);
+		// a folder the path before went through too is noted already (the list goes folder by folder)
+		for (size_t at = rel.find('/'); at != std::string_view::npos; at = rel.find('/', at + 1))
+			if (before.size() <= at || before[at] != '/' || before.compare(0, at, rel.substr(0, at)) != 0)
+				names->names.push_back(rel.substr(0, at));
+		names->names.push_back(rel);
+		before = rel;
+	}
+	std::sort(names->names.begin(), names->names.end());
+	names->names.erase(std::unique(names->names.begin(), names->names.end()), names->names.end());
+	names->names.shrink_to_fit();
+	std::atomic_store(&g_engine.listed_names, std::shared_ptr<const listed_name_set>(names));
 	path_set_case_taken(listed_name_taken);
 }
 
@@ -251,7 +281,7 @@ int read_directory(const std::string& path, std::string status_text)
 				g_engine.sim_info.push_back(file_history_struct());
 				prev_path = v.path;
 			}
-			g_engine.sim_info.back().versions.push_back(v);
+			g_engine.sim_info.back().versions.push_back(std::move(v));
 		}
 	}
 	if (!refused_listed.empty()) xer.flush();

@@ -16,6 +16,7 @@
 
 class UTL_worker_threads;
 struct UTIL_folders_run;
+struct listed_name_set;	// the listed names the case repair keeps clear of (utils_directory.cpp)
 
 struct file_version_struct {
 	int         os = 0;		// 0 all, 1 Mac, 2 Windows, 3 Linux, 6 Linux in the shared folder
@@ -139,7 +140,7 @@ struct UTIL_engine_state {
 	std::string lock_folder;	// the copy it locks
 	// Every listed path below its platform folder and each folder on the way,
 	// read by the workers' case repair: swapped whole, through atomic_load/store.
-	std::shared_ptr<const std::unordered_set<std::string>> listed_names;
+	std::shared_ptr<const listed_name_set> listed_names;
 	UTL_worker_threads* checksum_workers = nullptr;	// the scan's set, null when no scan runs
 	// What the running scan has queued and signed, for the top-up and the progress.
 	struct {

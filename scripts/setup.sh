@@ -15,7 +15,7 @@ PKGS=(
   xvfb xauth xdotool xclip x11-utils imagemagick
   nginx-light tinyproxy curl zip unzip p7zip-full python3 iproute2
   fonts-dejavu-core zenity xdg-utils clang libclang-rt-14-dev ffmpeg
-  gdb util-linux
+  gdb util-linux rsync
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,6 +1,8 @@
 #include "land_file.h"
 #include "io_utils.h"
 #include <cerrno>
+#include <dirent.h>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,8 +47,6 @@ int land_file::land()
 	if (fd_ < 0) return EBADF;
 	int err = 0;
 	if (mode_ >= 0 && fchmod(fd_, (mode_t)mode_) != 0) err = errno;
-	// whole on the disk before it has the name: a crash leaves the old file or this one
-	if (!err && fdatasync(fd_) != 0) err = errno;
 	if (close(fd_) != 0 && !err) err = errno;
 	fd_ = -1;
 	if (!err && rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
@@ -75,4 +75,43 @@ int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes
 	if (err) return err;
 	out.set_mode(st.st_mode & 0777);
 	return out.land();
+}
+
+// Each folder below `fd` (an open folder, closed here) synced, then itself.
+static int sync_folders(int fd)
+{
+	int err = 0;
+	DIR* d = fdopendir(fd);
+	if (!d) {
+		err = errno;
+		(void)close(fd);	// its failure adds nothing to the one told
+		return err;
+	}
+	while (struct dirent* e = readdir(d)) {
+		if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+		if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+		int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+		if (sub < 0) {
+			if (errno == ENOTDIR || errno == ELOOP) continue;	// no folder after all
+			if (!err) err = errno;
+			continue;
+		}
+		int e2 = sync_folders(sub);
+		if (!err) err = e2;
+	}
+	if (fsync(dirfd(d)) != 0 && !err) err = errno;
+	(void)closedir(d);	// read only: the sync above told what matters
+	return err;
+}
+
+int land_sync_tree(const std::string& root)
+{
+	int fd = ::open(path_full(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0) { ERR_AT(); return errno; }
+	// one flush of the whole file system: its journal commits once, not once a file
+	int err = syncfs(fd) != 0 ? errno : 0;
+	int e2 = sync_folders(fd);
+	if (!err) err = e2;
+	if (err) ERR_AT();
+	return err;
 }

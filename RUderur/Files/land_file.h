@@ -30,7 +30,7 @@ public:
 	int write_at(uint64_t offset, const void* data, size_t n);
 	// The permission bits it lands with (else those a new file gets).
 	void set_mode(int mode) { mode_ = mode & 0777; }
-	// Synced, closed and renamed over the target: 0 or errno.
+	// Closed and renamed over the target: 0 or errno.
 	int land();
 	uint64_t size() const { return size_; }
 	const std::string& path() const { return path_; }
@@ -45,5 +45,11 @@ private:
 // kept: 0, or the errno of the step that failed (err_file_too_big past
 // max_bytes).
 int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes = UINT64_MAX);
+
+// Makes everything written below the folder `root` durable at once: the
+// file system's pending writes flushed in one call, then each folder's
+// entries. For a batch of files that must survive a power cut (a finished
+// release set), where a flush per file would cost far more. 0 or errno.
+int land_sync_tree(const std::string& root);
 
 #endif

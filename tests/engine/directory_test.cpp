@@ -255,3 +255,23 @@ TEST_F(Directory, PlatformFilterAndPathHelpers)
 	EXPECT_EQ(1, path_has_no_file("a/"));
 	EXPECT_EQ(0, path_has_no_file("a"));
 }
+
+// The case repair never takes a listed name (a file or any folder on the way,
+// those shared by the paths before included) for a path of another case.
+TEST_F(Directory, ListedNamesAreNeverTakenByTheCaseRepair)
+{
+	std::string body = "DIR V/Res/\nFILE 0 0 1 1 1 " + kSig + " one.txt\nFILE 0 0 1 1 1 " + kSig + " two.txt\n";
+	body += "DIR V/res/sub/\nFILE 0 0 1 1 1 " + kSig + " three.txt\nFILE 0 0 1 1 1 " + kSig + " four.txt\n";
+	ASSERT_EQ(3, load_directory(dir, body));
+	std::string copy = dir + "copy/";
+	ASSERT_EQ(0, system(("mkdir -p '" + copy + "res/sub' '" + copy + "Other' '" + copy + "res/sub/Deep'").c_str()));
+	g_case_sensitive = 1;
+	const struct { const char* asked; const char* given; } cases[] = {
+		{"Res/two.txt", "Res/two.txt"},	// "res" is a listed folder of its own
+		{"res/SUB/four.txt", "res/SUB/four.txt"},	// "res/sub" too, though four.txt shares it with three.txt
+		{"OTHER/x.txt", "Other/x.txt"},	// listed nowhere: repaired
+		{"res/sub/deep/x.txt", "res/sub/Deep/x.txt"},
+	};
+	for (auto& c : cases) EXPECT_EQ(copy + c.given, path_full(copy + c.asked)) << c.asked;
+	g_case_sensitive = 0;
+}

@@ -1,5 +1,6 @@
 #include "files_support.h"
 #include "io_utils.h"
+#include "land_file.h"
 #include "UTL_cmdline.h"
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -97,6 +98,9 @@ TEST(FileOps, TreeCopyStopsAtLinkCyclesAndTreeDeleteKeepsLinkTargets)
 	std::string text;
 	EXPECT_TRUE(is_sim_link(d.path + "b/sub/loop", &text));
 	EXPECT_EQ(text, "..");
+	// a tree made durable at once: links to folders are not followed, so the loop ends
+	EXPECT_EQ(land_sync_tree(a), 0);
+	EXPECT_EQ(land_sync_tree(d.path + "missing"), ENOENT);
 
 	// a folder that cannot be listed fails the copy, rather than arrive empty
 	const std::string u = d.path + "u", to = d.path + "to";
