@@ -297,7 +297,15 @@ public:
 	std::string error_folder;	// where the failed write was: the run's folder or the file's in the copy
 	int         error_code;
 	int         disc_gone;	// the copy failed because the disc is no longer there
+	// The listing's word on the file, taken on the main thread: the workers
+	// never read the engine's record.
+	float       kb1, kb2;
+	std::string sig_want;
+	// The unpacked file's signature, empty when none was placed: the main
+	// thread writes it into the record as it takes the task back.
+	std::string sig;
 
+	// On the main thread: the task for file `index` of the listing.
 	dvd_unpack_task(const std::string& folder, int index, const std::string& temp_folder);
 	void do_it() override;
 	int  check_error(std::string& msg) override;

@@ -31,13 +31,17 @@ protected:
 		delete_files(copy_dir);
 	}
 
-	// Calls once per "frame" until the result is not busy.
+	// Calls once per "frame" until the result is not busy, reading the record
+	// between calls as the wizard's screens do while the sets work.
 	int run(int& cursor, int disk)
 	{
 		auto t0 = std::chrono::steady_clock::now();
 		while (true) {
 			int r = install_files(copy_dir, cursor, disk);
 			if (r != install_busy) return r;
+			size_t signed_files = 0;
+			for (auto& h : sim_info) signed_files += h.versions.back().up_to_date + h.versions.back().sig_have.size();
+			EXPECT_LE(signed_files, sim_info.size() * 33);
 			if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > 60) return -1;
 			usleep(1000);
 		}
