@@ -5,7 +5,6 @@
 #include "http.h"
 #include "io_utils.h"
 #include "land_file.h"
-#include "md5_utils.h"
 #include "zip_utils.h"
 #include "THREAD_service.h"
 #include "UTL_clock.h"
@@ -56,29 +55,26 @@ void dvd_unpack_task::do_it()
 	}
 	if (error_code) return;
 	std::string folder = destination.substr(0, destination.rfind('/') + 1);
-	int code = UTIL_unpack(copy, temp, destination, kb2);
-	if (code) {
+	// Bytes other than the listed ones never take the file's place: the file
+	// there stays as it was.
+	std::string written;
+	int code = UTIL_unpack(copy, temp, destination, kb2, sig_want, &written);
+	const bool refused = code == err_archive_wrong_bytes;
+	if (code && !refused) {
 		error_code = code;
 		error_text = "I was unable to unzip the file " + temp + " to the folder " + folder +
 		             ".  (Original file was: " + source + ")";
 		error_folder = folder;
 		return;
 	}
-	// a program of the copy that cannot be run is no install of it
-	if (destination.find("Contents/MacOS/") != std::string::npos && (code = make_file_executable(destination)) != 0) {
-		error_code = code;
-		error_text = "I was unable to make the program " + destination + " executable.";
-		return;
-	}
 	// left in the run's folder, which goes with the run, when it cannot go now
 	(void)delete_file(temp);
-	// The copy is the release's only when the unpacked file has the listed signature.
-	sig = "NONE";
-	(void)calc_file_md5(destination, sig);	// unread, it stays NONE and fails the check below
-	if (sig != sig_want) {
+	// signed as it was written, as a read back would sign it
+	if (!refused) sig = written;
+	if (refused || sig != sig_want) {
 		error_code = err_install_signature;
-		error_text = "The file " + destination + " unpacked from " + source + " differs from the release (signature " +
-		             sig + ", listed " + sig_want + ").";
+		error_text = "The file " + destination + " unpacked from " + source + " differs from the release (" +
+		             (refused ? std::string("not put in place") : "signature " + sig) + ", listed " + sig_want + ").";
 	}
 }
 
