@@ -117,10 +117,15 @@ void new_format(std::string path);
 // --- checksum scan
 // the scan's set: checksum_workers (utils_records.h)
 
+// Signs files first..last-1 of the listing in the copy at folder (quick: a
+// file that is there counts as the listed one, unread).
 class checksum_task : public UTL_work_task {
 public:
 	std::string folder;	// the copy's, read by the worker while the task runs
 	int first, last, quick;
+	// Each file's signature, empty where it was not signed: the main thread
+	// writes them into the record as it takes the task back.
+	std::vector<std::string> sigs;
 	checksum_task(const std::string& folder, int first, int last, int quick);
 	void do_it() override;
 	int  check_error(std::string& msg) override;

@@ -39,9 +39,7 @@ protected:
 		while (true) {
 			int r = install_files(copy_dir, cursor, disk);
 			if (r != install_busy) return r;
-			size_t signed_files = 0;
-			for (auto& h : sim_info) signed_files += h.versions.back().up_to_date + h.versions.back().sig_have.size();
-			EXPECT_LE(signed_files, sim_info.size() * 33);
+			EXPECT_LE(read_record_as_screens_do(), sim_info.size() * 33);
 			if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > 60) return -1;
 			usleep(1000);
 		}
