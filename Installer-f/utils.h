@@ -23,7 +23,7 @@ void UTIL_engine_start(const std::string& temp_folder);
 // The settings a run starts with (target_os: os_*; stream_count 0: as the
 // throughput allows), as the preferences and the flows' check boxes set them.
 void UTIL_set_preferences(int target_os, int log_actions, int stream_count);
-void UTIL_set_beta(int get_beta);
+void UTIL_set_beta(int get_beta);	// 1: the server list's beta release is the one taken
 // Wants scenery tile (lon_i, lat_i), or not.
 void UTIL_want_tile(int lon_i, int lat_i, int wanted);
 
@@ -47,7 +47,7 @@ int  UTIL_server_add(const std::string& host, const std::string& folder, const s
 void UTIL_choose_server(int k);
 // The release the servers' folders and the disc name (install_name).
 void UTIL_set_release(const std::string& name);
-enum { pick_towards_top = 0, pick_evenly = 1 };
+enum { pick_towards_top = 0, pick_evenly = 1 };	// UTIL_pick_server's two draws
 // The one draw of a mirror among n: towards the top of the list (server k
 // with the share ((k+1)/n)^(2/3) - (k/n)^(2/3)), or evenly; never `failed`
 // while there is another (-1: none failed), and never one of `leave_out` (a
@@ -61,15 +61,23 @@ int  read_directory(const std::string& path, std::string status_text);
 // Why the file at `path` is no directory file of a version read here; empty
 // when it is one. read_directory logs the same words when it stops on it.
 std::string directory_file_fault(const std::string& path);
+// 1 for a scenery tile's file (.dsf) in one of the global scenery folders.
 int  is_global_scenery_f(const char* path);
+// The 10-degree tile a path's last name ("+40-120...") lies in; 0 when it is no tile.
 int  find_sector(int* lon_i, int* lat_i, std::string path);
+// 1 when version `version` of file `file` is this install's: its platform, and
+// the filters set_install_filter set; 0 for indices outside the listing.
 int  want_this_f(int file, int version);
+// Takes the program's files (want_sim) and the global scenery's (want_global), or not.
 void set_install_filter(int want_sim, int want_global);
-void scenery_take_all();
-void scenery_take_none();
-void scenery_from_install();
+void scenery_take_all();	// every tile the listing has is wanted
+void scenery_take_none();	// no tile is wanted
+void scenery_from_install();	// the tiles the scanned copy already holds are wanted
+// The archive suffix of a listed file: ".7z" for the global scenery, else ".zip".
 std::string suffix_for_file(int file);
+// Drops a listed path's platform folder (its first segment): its place in the copy.
 void trim_dest_folder(std::string& path);
+// 1 when a listed path ends in "/": it names a folder, no file to fetch.
 int  path_has_no_file(std::string path);
 // Takes a listed path as the copy will hold it: "." segments and empty ones
 // are dropped, and ".." takes back the segment before it. 1 with `path` so
@@ -111,16 +119,25 @@ std::string UTIL_run_directory_file();
 // Unpacks a directory archive's directory file alone, bounded in size, as
 // this run's directory file; 0 or an error code (err_file_not_found when it holds none).
 int UTIL_unpack_directory(const std::string& archive);
+// A newer installer exists: says so, opens url (the download page when it is
+// no web page) and ends the program (app_done).
 void new_installer(std::string url);
+// The directory file at path is of a newer format: says so, opens the
+// download page and ends the program; stg.new_format_flag is new_format_told.
 void new_format(std::string path);
 
 // --- checksum scan
 // the scan's set: checksum_workers (utils_records.h)
 
+// Signs files first..last-1 of the listing in the copy at folder (quick: a
+// file that is there counts as the listed one, unread).
 class checksum_task : public UTL_work_task {
 public:
 	std::string folder;	// the copy's, read by the worker while the task runs
 	int first, last, quick;
+	// Each file's signature, empty where it was not signed: the main thread
+	// writes them into the record as it takes the task back.
+	std::vector<std::string> sigs;
 	checksum_task(const std::string& folder, int first, int last, int quick);
 	void do_it() override;
 	int  check_error(std::string& msg) override;
@@ -136,6 +153,7 @@ void checksum_directory_kill();
 
 // --- decision
 int  choose_files(const std::string& folder);	// 0 when the user cancelled
+// The stg totals (kB to fetch and install, files to install and delete) from the choices made.
 void recalc_disk_sizes();
 
 // --- folders and deletions
@@ -148,21 +166,24 @@ int  make_dirs_start(const std::string& folder);
 // left, 1 when all are made (or none were started).
 int  make_dirs_step(unsigned long long budget_us);
 int  make_dirs_running();	// 1 between make_dirs_start and the step that ends it
+// Deletes every file the run is to delete from the copy at folder, then the
+// folders that leaves empty; claims the copy first, and does nothing when another installer holds it.
 void delete_files(const std::string& folder);
 // The files of the copy in `folder` that the run was to delete and are still
 // there (delete_files counted each in delete_failures).
 std::vector<std::string> UTIL_not_deleted(const std::string& folder);
+// Tells the user that the folder path of the copy at folder could not be made (errno err).
 void make_dir_error(const std::string& folder, std::string path, int err);
 
 // --- the copy's lock
-enum { copy_busy = EWOULDBLOCK };
+enum { copy_busy = EWOULDBLOCK };	// another installer holds the copy's lock
 
 // Takes the advisory lock on a copy's folder for this process: 0 when held
 // (also when this process holds it already), copy_busy when another installer
 // holds it, else the error of opening the folder. Taking another copy's lock
 // gives up the one held.
 int  UTIL_lock_copy(const std::string& folder);
-void UTIL_unlock_copy();
+void UTIL_unlock_copy();	// gives up the lock this process holds, if any
 // Takes the lock on the copy at folder; when another installer holds it, says
 // so and returns copy_busy. Any other failure to lock is logged and returns 0.
 int  UTIL_claim_copy(const std::string& folder);
@@ -213,7 +234,7 @@ enum { grab_rounds_per_file = 3 };
 // more than grab_pause_max. A network that went away is asked again and
 // again, calmly, for as long as it takes.
 enum { grab_pause_max = 30 };
-float grab_pause_after(int failures_in_a_row);
+float grab_pause_after(int failures_in_a_row);	// that pause (s); 0 before any failure
 // While every stream that has a file to fetch waits out its pause and no
 // transfer runs: the seconds until the first of them tries again (0 or
 // more). Otherwise -1. for_network (optional): every one of those pauses
@@ -245,7 +266,7 @@ void grab_files_start();
 // transfers and unpacks go, the pump and the run's error flags are reset, and
 // what it wrote and did not check yet is carried to the next run's check.
 void grab_files_stop();
-enum { grab_running = 0, grab_done = 1, grab_failed = 2 };
+enum { grab_running = 0, grab_done = 1, grab_failed = 2 };	// grab_files' answers
 // One step of the run: grab_running, grab_done, or grab_failed (the run
 // ended without every file: stg.extract_error is set, and grab_run_outcome
 // tells why). Once ended, every later call gives the same. Each stream keeps
@@ -276,28 +297,39 @@ struct grab_outcome {
 	int                      not_sent_files = 0;	// how many they would not
 	int                      not_listable = 0;	// listed paths this installer cannot take, named in missing
 };
-grab_outcome grab_run_outcome();
+grab_outcome grab_run_outcome();	// read once grab_files has answered grab_done or grab_failed
 
 // --- disc install
+// install_files' answers.
 enum { install_busy = 0, install_done = 1, install_need_disk = 2, install_failed = 3, install_no_room = 4 };
 enum { err_install_signature = 20040 };	// an unpacked file is not the listed one
 
 // its sets: copy_pool, unzip_pool (utils_records.h)
 
+// One file of the disc install: copied from the disc to the run's folder on
+// the copy set (step 0), then unpacked into the copy on the unpack set (step 1).
 class dvd_unpack_task : public UTL_work_task {
 public:
-	int         index;
-	int         step;
-	std::string source;
-	std::string temp;
-	std::string destination;
+	int         index;	// the file, by its place in the listing
+	int         step;	// 0 before its copy, 1 after
+	std::string source;	// its archive on the disc
+	std::string temp;	// the archive's copy in the run's folder
+	std::string destination;	// the file's place in the copy
 	std::string copy;	// the copy's folder
 	std::string disc_folder;	// the set's folder on the disc the copy reads
-	std::string error_text;
+	std::string error_text;	// the failure's words for the user, with error_code
 	std::string error_folder;	// where the failed write was: the run's folder or the file's in the copy
-	int         error_code;
+	int         error_code;	// 0, errno or an unpack's code, err_install_signature
 	int         disc_gone;	// the copy failed because the disc is no longer there
+	// The listing's word on the file, taken on the main thread: the workers
+	// never read the engine's record.
+	float       kb1, kb2;
+	std::string sig_want;
+	// The unpacked file's signature, empty when none was placed: the main
+	// thread writes it into the record as it takes the task back.
+	std::string sig;
 
+	// On the main thread: the task for file `index` of the listing.
 	dvd_unpack_task(const std::string& folder, int index, const std::string& temp_folder);
 	void do_it() override;
 	int  check_error(std::string& msg) override;
@@ -314,13 +346,17 @@ public:
 // was placed stays, and it answers install_no_room; install_files_no_room
 // then tells the folder and about how much more room the rest needs (kB).
 int  install_files(const std::string& folder, int& cursor, int disk);
-int  install_files_no_room(std::string& folder, float& more_kb);
+int  install_files_no_room(std::string& folder, float& more_kb);	// its errno, 0 when no room was missing
 // While tasks are out: the seconds since one last came back (or since the
 // first went out), and the first file still out, `unpacking` 1 when it is
 // past its copy; 0 with nothing out.
 int  install_files_waiting(std::string& file, int& unpacking);
-int  install_files_disc_left();
+int  install_files_disc_left();	// 1 while the run waits for a disc that left the drive
+// The failure install_files answered install_failed for, and its words; 0
+// when none. Reading it clears it.
 int  install_files_get_error(std::string& text);
+// Stops the disc install: what was copied is still unpacked, the rest is
+// dropped; both sets are gone and the copy's lock given up.
 void install_files_kill();
 
 #endif

@@ -36,7 +36,10 @@ const char* const UTIL_sig_not_a_file = "NOT_A_FILE";
 // so it is never replaced without a question.
 static const char* const sig_unreadable = "UNREADABLE";
 
-checksum_task::checksum_task(const std::string& copy, int f, int l, int q) : folder(copy), first(f), last(l), quick(q) {}
+checksum_task::checksum_task(const std::string& copy, int f, int l, int q)
+    : folder(copy), first(f), last(l), quick(q), sigs(l - f)
+{
+}
 
 // The scan's workers give way to the thread that draws the window: with every
 // processor signing files, a frame otherwise waits its turn behind them. They
@@ -60,7 +63,7 @@ void checksum_task::do_it()
 {
 	checksum_worker_give_way();
 	for (int i = first; i < last && !g_engine.checksum_stop.load(std::memory_order_relaxed); ++i) {
-		file_version_struct& v = g_engine.sim_info[i].versions.back();
+		const file_version_struct& v = sim_info[i].versions.back();
 		if (!want_this_f(i, (int)sim_info[i].versions.size() - 1)) continue;
 		std::string local = v.path;
 		trim_dest_folder(local);
@@ -73,7 +76,17 @@ void checksum_task::do_it()
 			if (why == md5_unreadable) sig = sig_unreadable;
 		} else if (file_exists(local))
 			sig = v.sig_want;
-		v.sig_have = sig;
+		sigs[i - first] = sig;
+	}
+}
+
+// On the main thread, as the task comes back: what it signed goes into the record.
+static void checksum_take_back(const checksum_task* done)
+{
+	for (int i = done->first; i < done->last; ++i) {
+		if (done->sigs[i - done->first].empty()) continue;
+		file_version_struct& v = g_engine.sim_info[i].versions.back();
+		v.sig_have = done->sigs[i - done->first];
 		v.up_to_date = v.sig_want == v.sig_have;
 	}
 }
@@ -138,6 +151,7 @@ int checksum_directory(const std::string& folder, int& cursor, int quick, float&
 		g_engine.checksum_feed.files_done += done->last - done->first;
 		std::string msg;
 		(void)t->check_error(msg);	// it logs a slice that did not run
+		checksum_take_back(done);
 		delete t;
 	}
 	while (cursor < count && checksum_queue_wants_more(workers)) {
@@ -161,7 +175,11 @@ void checksum_directory_kill()
 	if (!checksum_workers) return;
 	g_engine.checksum_stop.store(1);
 	checksum_workers->cancel_queued();
-	while (UTL_work_task* t = checksum_workers->wait_retired_tasks()) delete t;
+	// what was signed before the stop is kept, as the scan found it
+	while (UTL_work_task* t = checksum_workers->wait_retired_tasks()) {
+		checksum_take_back(static_cast<checksum_task*>(t));
+		delete t;
+	}
 	delete checksum_workers;
 	g_engine.checksum_workers = nullptr;
 	g_engine.checksum_stop.store(0);

@@ -5,7 +5,6 @@
 #include "http.h"
 #include "io_utils.h"
 #include "land_file.h"
-#include "md5_utils.h"
 #include "zip_utils.h"
 #include "THREAD_service.h"
 #include "UTL_clock.h"
@@ -26,6 +25,9 @@ dvd_unpack_task::dvd_unpack_task(const std::string& folder, int i, const std::st
 	: index(i), step(0), copy(folder), error_code(0), disc_gone(0)
 {
 	const file_version_struct& v = sim_info[i].versions.back();
+	kb1 = v.kb1;
+	kb2 = v.kb2;
+	sig_want = v.sig_want;
 	std::string suffix = suffix_for_file(i);
 	disc_folder = dvd_path + install_name + "/";
 	source = disc_folder + v.path + suffix;
@@ -40,7 +42,7 @@ void dvd_unpack_task::do_it()
 	if (step == 0) {
 		step = 1;
 		// no further than its listing allows: a disc's archive is bounded as a mirror's is
-		error_code = land_copy(source, temp, http_listed_limit(sim_info[index].versions.back().kb1));
+		error_code = land_copy(source, temp, http_listed_limit(kb1));
 		if (error_code) {
 			error_text = "I was unable to copy the file " + source + " from the DVD to the hard drive.";
 			error_folder = temp.substr(0, temp.rfind('/') + 1);
@@ -53,33 +55,36 @@ void dvd_unpack_task::do_it()
 	}
 	if (error_code) return;
 	std::string folder = destination.substr(0, destination.rfind('/') + 1);
-	int code = UTIL_unpack(copy, temp, destination, sim_info[index].versions.back().kb2);
-	if (code) {
+	// Bytes other than the listed ones never take the file's place: the file
+	// there stays as it was.
+	std::string written;
+	int code = UTIL_unpack(copy, temp, destination, kb2, sig_want, &written);
+	const bool refused = code == err_archive_wrong_bytes;
+	if (code && !refused) {
 		error_code = code;
 		error_text = "I was unable to unzip the file " + temp + " to the folder " + folder +
 		             ".  (Original file was: " + source + ")";
 		error_folder = folder;
 		return;
 	}
-	// a program of the copy that cannot be run is no install of it
-	if (destination.find("Contents/MacOS/") != std::string::npos && (code = make_file_executable(destination)) != 0) {
-		error_code = code;
-		error_text = "I was unable to make the program " + destination + " executable.";
-		return;
-	}
 	// left in the run's folder, which goes with the run, when it cannot go now
 	(void)delete_file(temp);
-	// The copy is the release's only when the unpacked file has the listed signature.
-	file_version_struct& v = g_engine.sim_info[index].versions.back();
-	std::string sig = "NONE";
-	(void)calc_file_md5(destination, sig);	// unread, it stays NONE and fails the check below
-	v.sig_have = sig;
-	v.up_to_date = v.sig_want == v.sig_have;
-	if (!v.up_to_date) {
+	// signed as it was written, as a read back would sign it
+	if (!refused) sig = written;
+	if (refused || sig != sig_want) {
 		error_code = err_install_signature;
-		error_text = "The file " + destination + " unpacked from " + source + " differs from the release (signature " +
-		             sig + ", listed " + v.sig_want + ").";
+		error_text = "The file " + destination + " unpacked from " + source + " differs from the release (" +
+		             (refused ? std::string("not put in place") : "signature " + sig) + ", listed " + sig_want + ").";
 	}
+}
+
+// On the main thread, as the task comes back: what it placed goes into the record.
+static void note_placed(const dvd_unpack_task* d)
+{
+	if (d->sig.empty()) return;
+	file_version_struct& v = g_engine.sim_info[d->index].versions.back();
+	v.sig_have = d->sig;
+	v.up_to_date = v.sig_want == v.sig_have;
 }
 
 int dvd_unpack_task::check_error(std::string& msg)
@@ -245,6 +250,7 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	while (UTL_work_task* t = unzip_pool->check_retired_tasks()) {
 		dvd_unpack_task* d = static_cast<dvd_unpack_task*>(t);
 		task_ended(d->index);
+		note_placed(d);
 		if (d->disc_gone && !t->retire_error(g_engine.install_err_msg)) {
 			// copied again once the disc is back: no failure, nothing skipped
 			g_engine.disc_lost_files.push_back(d->index);
@@ -300,7 +306,10 @@ void install_files_kill()
 		else
 			unzip_pool->enqueue_task(t);
 	}
-	while (UTL_work_task* t = unzip_pool->wait_retired_tasks()) delete t;
+	while (UTL_work_task* t = unzip_pool->wait_retired_tasks()) {
+		note_placed(static_cast<dvd_unpack_task*>(t));
+		delete t;
+	}
 	delete copy_pool;
 	delete unzip_pool;
 	g_engine.copy_pool = g_engine.unzip_pool = nullptr;

@@ -123,9 +123,6 @@ static int unpack_and_discard(grab_unpack_task& t, const std::string& signature,
 	                       t.in_memory ? &t.held : nullptr, &g_grab.unpack_stop,
 	                       slot >= 0 ? &g_grab.unpack_meter.slots[slot].written : nullptr);
 	grab_unpack_slot_give(slot, v.kb2);
-	t.chmod_result = 0;
-	// made executable once in place: its identity changes, and the run's final check reads it back
-	if (t.destination.find("Contents/MacOS/") != std::string::npos) t.chmod_result = make_file_executable(t.destination);
 	t.discard();
 	return code;
 }

@@ -33,7 +33,8 @@ int  UTIL_delete_listed(const std::string& folder, const std::string& local, con
 // the archive lacks it, err_archive_too_big: it inflates past its listing;
 // err_archive_repeats: it lists that entry twice; err_archive_too_many).
 // A signature given: other bytes never take the file's place
-// (err_archive_wrong_bytes), so an older file stays as it was.
+// (err_archive_wrong_bytes), so an older file stays as it was. A file under
+// Contents/MacOS/ (a program of the copy) is made executable before it does.
 // written (optional): on success, the file's MD5 taken as it was written
 // ("NONE" when it is empty), as calc_file_md5 would read it back; identity
 // (optional, with written): the file's identity as it was put in place.

@@ -18,22 +18,24 @@ class UTL_worker_threads;
 struct UTIL_folders_run;
 struct listed_name_set;	// the listed names the case repair keeps clear of (utils_directory.cpp)
 
+// One version of a listed file, as the directory file gives it and the scan
+// and the decision fill in.
 struct file_version_struct {
 	int         os = 0;		// 0 all, 1 Mac, 2 Windows, 3 Linux, 6 Linux in the shared folder
-	int         version = 0;
+	int         version = 0;	// the release that brought it
 	float       kb1 = 0;		// archive size, kB of 1000 bytes
 	float       kb2 = 0;		// installed size
 	std::string sig_want;		// MD5 or "GONE"
 	std::string sig_have;		// MD5, "NONE", or empty before the scan
 	std::string path;		// listed path, platform folder first
-	int         disk = 0;
-	int         up_to_date = 0;
-	int         is_global = 0;
+	int         disk = 0;		// the disc that holds its archive
+	int         up_to_date = 0;	// the copy holds it as listed (sig_have is sig_want)
+	int         is_global = 0;	// a global scenery tile's file, of tile (lon_i, lat_i)
 	int         lat_i = 0;
 	int         lon_i = 0;
-	int         want_download = 0;
-	int         want_delete = 0;
-	float       progress_share = 0;
+	int         want_download = 0;	// the decision: it is to be fetched and unpacked
+	int         want_delete = 0;	// ... or deleted from the copy
+	float       progress_share = 0;	// the share of the installed kB wanted before it: the bar at this file
 };
 
 // A line of the directory file the reader could not take: its path as
@@ -44,6 +46,7 @@ struct UTIL_refused_path {
 	std::string why;
 };
 
+// A listed path and its versions.
 struct file_history_struct {
 	std::vector<file_version_struct> versions;	// oldest first; back() is current
 };
@@ -67,38 +70,39 @@ enum { new_format_told = 2 };	// stg.new_format_flag once the newer-format notic
 // The files a copy takes (stg.target_os): those of all platforms, then each platform's.
 enum { os_all = 0, os_mac = 1, os_windows = 2, os_linux = 3 };
 
+// The run's settings, stage and totals, and the pump's state the screens show.
 struct stg_struct {
 	int   stage;		// stage_*
 	int   target_os;	// os_*: this platform's own files
-	int   log_actions;
+	int   log_actions;	// every file's deletion and unpack goes into the log
 	int   new_format_flag;	// new_format_told after the newer-format notice
 	int   download_error;	// a stream tries its file again after a failure
-	int   extract_error;
+	int   extract_error;	// the web run ended without every file
 	int   num_servers;	// servers_unknown, else 0..server_slots
-	int   sel_server;
-	int   tile_wanted[36][18];
-	int   tile_avail[36][18];
+	int   sel_server;	// the mirror asked next
+	int   tile_wanted[36][18];	// by [lon_i][lat_i]: the user takes the tile
+	int   tile_avail[36][18];	// ... the listing has it
 	int   action;		// action_*: of the stream shown
 	float file_progress;	// of the stream shown
-	int   stream_count;
-	int   get_beta;
-	float total_kb_download;
+	int   stream_count;	// 0: as the throughput allows, else that many streams
+	int   get_beta;	// the beta release is taken
+	float total_kb_download;	// recalc_disk_sizes' totals
 	float total_kb_install;
 	int   files_to_install;
 	int   files_to_delete;
-	int   disk_has_scenery;
-	int   disk_has_sim;
+	int   disk_has_scenery;	// the listing holds global scenery ...
+	int   disk_has_sim;	// ... and the program's files
 };
 
 // The web download pump's cursor and byte counts; each stream's own state is
 // its grab_stream.
 struct next_struct {
-	int   next_file;
-	int   done;
-	float start_time;
-	float kb_in_flight;
-	float kb_fetched;
-	float kb_installed;
+	int   next_file;	// the next listed file a stream takes
+	int   done;		// the run ended
+	float start_time;	// xtim.elapsed at its start
+	float kb_in_flight;	// archive kB received of the files in flight
+	float kb_fetched;	// archive kB of the files installed
+	float kb_installed;	// their installed kB
 	float kb_install_in_flight;	// installed size of the files in flight, by the share of each that arrived
 };
 
@@ -108,10 +112,10 @@ enum { server_slots = 10 };	// mirrors a server list may name
 // engine owns it; the wizard fills the release, servers and temporary folder
 // before it starts a run, and reads the progress and errors back.
 struct UTIL_engine_state {
-	stg_struct                       stg = {};
+	stg_struct                       stg = {};	// the run's settings and what the screens show
 	std::vector<file_history_struct> sim_info;	// the loaded directory file
-	next_struct                      pump = {};
-	int want_sim = 1;	// install filters
+	next_struct                      pump = {};	// the web pump's cursor and counts
+	int want_sim = 1;	// install filters (set_install_filter)
 	int want_global = 1;
 	std::set<std::string> deleted_files;	// folders the download pump emptied
 	std::vector<UTIL_refused_path> refused_listed;	// listed lines refused by the last read_directory
@@ -128,9 +132,10 @@ struct UTIL_engine_state {
 	// The files whose copy failed because the disc left the drive, to be copied
 	// again once it is back; set while the run waits for it to come back.
 	std::vector<int> disc_lost_files;
-	int disc_left = 0;
+	int disc_left = 0;	// install_files_disc_left
 	std::string install_name;		// release folder on the disc and the servers
 	std::string temp_path;			// the temporary-items folder, ends in "/"
+	// The mirrors: host, release folder (ends in "/"), description.
 	std::string server_name[server_slots], server_path[server_slots], server_desc[server_slots];
 	std::string crnt_file_name, crnt_file_path;	// the file the pump shows, by its place in the copy
 	std::shared_ptr<UTIL_folders_run> folders_run;	// the folders make_dirs_step has left to make
@@ -194,7 +199,7 @@ struct grab_tries {
 // A file whose copy was not the release's, or whose archive would not unpack,
 // waiting for a stream, with what its attempts came to.
 struct grab_retry {
-	int        file;
+	int        file;	// by its place in the listing
 	grab_tries tries;
 	int        server;	// the one to ask next
 };
@@ -252,7 +257,7 @@ struct grab_meter {
 	int   small_total = 0;		// archives to receive into memory
 	float large_kb_total = 0;	// kB of the archives downloaded to their files
 	int   unpack_total = 0;		// files to unpack
-	float unpack_kb_total = 0;
+	float unpack_kb_total = 0;	// kB they write
 	std::vector<float> later_kb1, later_kb2;	// the largest archive and file from list index i on
 	float last_tick = -1;	// xtim.elapsed of the last pump step
 	float active = 0;		// seconds data flowed or files were unpacked
@@ -282,7 +287,7 @@ struct grab_unpack_slot {
 	std::atomic<int>     busy{0}, file{-1};
 	std::atomic<int64_t> start_us{0}, written{0};
 };
-enum { grab_unpack_slots = 64 };
+enum { grab_unpack_slots = 64 };	// unpacks whose progress is followed at once; more run unfollowed
 // The unpack set's pace: what its ended tasks took (thread microseconds) and
 // wrote, small files and large apart (a small file's cost is the file's, a
 // large one's its bytes').
@@ -303,17 +308,17 @@ struct UTIL_grab_run {
 		for (int i = 0; i < http_stream_count; ++i) streams[i].slot = http_slot_stream_first + i;
 	}
 	int                     claimed = 0;	// this run has taken the copy's lock
-	UTL_worker_threads*     unpack_pool = nullptr;
+	UTL_worker_threads*     unpack_pool = nullptr;	// the unpack set, made on first use
 	int                     unpack_wake = -1;	// eventfd the set signals on each task it retires
 	std::atomic<int>        unpack_dropped{0};	// tasks not yet started only delete their archive
 	std::atomic<int>        unpack_stop{0};	// the program ends: a file being written stops between blocks
 	std::set<int>           files_held;	// files whose archive the set holds
-	int64_t                 held_bytes = 0;
+	int64_t                 held_bytes = 0;	// their bytes, and their listed kB
 	float                   held_kb = 0;
 	float                   held_install_kb = 0;	// installed size of the held archives
-	std::vector<grab_retry> retry_files;
+	std::vector<grab_retry> retry_files;	// files waiting to be fetched again
 	int                     moved = 0;	// the last grab_files call did more than wait on transfers
-	grab_stream             streams[http_stream_count];
+	grab_stream             streams[http_stream_count];	// stream i owns HTTP slot http_slot_stream_first + i
 	// Times a server answered (sent bytes, or said why it would not deliver):
 	// a failure with no answer at all counts against a server only when some
 	// server answered since the stream's last such failure.
@@ -347,8 +352,8 @@ struct UTIL_grab_run {
 	int                       check_out = 0;
 	int                       check_read = 0;
 	std::vector<std::pair<std::string, std::string>> check_wrong;	// local path, what was found
-	grab_meter                meter;
-	grab_unpack_meter         unpack_meter;
+	grab_meter                meter;	// the run's pace
+	grab_unpack_meter         unpack_meter;	// the unpack set's
 };
 
 // The names the engine's callers know its state by, each a member of its

@@ -24,6 +24,8 @@ int UTIL_unpack(const std::string& folder, const std::string& archive, const std
 	if (listed_kb >= 0) rules.max_bytes = listed_unpack_limit(listed_kb);
 	rules.max_entries = UTIL_release_archive_entries;
 	rules.md5 = signature;
+	// a program of the copy that cannot be run is no install of it
+	rules.executable = destination.find("Contents/MacOS/") != std::string::npos;
 	// the copy's folder bounds every destination: one outside it is refused
 	rules.root = folder;
 	if (written) written->clear();

@@ -202,6 +202,8 @@ struct unpack_rules {
 				// anything is written, with err_archive_too_many (0: archive_entries_max)
 	std::string md5;	// not empty: the signature the written entry must have, else it
 				// does not take its place and the unpack fails with err_archive_wrong_bytes
+	bool        executable = false;	// set: each file written is given mode 0755 (a program
+				// to run) before it takes its name, whatever mode its entry gives
 	std::string* signature = nullptr;	// not null: set, as each entry's file is put in place, to
 				// what calc_file_md5 then gives, taken from the bytes as they were
 				// written; emptied when that file is empty

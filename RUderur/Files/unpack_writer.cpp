@@ -59,7 +59,7 @@ void unpack_signer::placed(const std::string& path, const struct stat* written, 
 
 unpack_writer::unpack_writer(const std::string& target, const unpack_rules* rules, uint64_t max_bytes)
     : target_(target), sign_(rules), stop_(rules ? rules->stop : nullptr),
-      progress_(rules ? rules->progress : nullptr), max_(max_bytes)
+      progress_(rules ? rules->progress : nullptr), max_(max_bytes), executable_(rules && rules->executable)
 {
 }
 
@@ -114,16 +114,21 @@ int unpack_writer::write(const void* data, size_t n)
 }
 
 // A mode the volume will not keep (a FAT stick keeps none) is said and let
-// be, unless the file is then open to others the entry shuts out: then it is
-// not placed.
+// be, unless the file is then open to others the entry shuts out, or is a
+// program that cannot be run: then it is not placed. Given before the file
+// takes its name, so that it is never seen there without its mode.
 int unpack_writer::give_mode()
 {
-	if (mode_ == 0 || fchmod(fd_, mode_ & 0777) == 0) return 0;
+	const int mode = executable_ ? 0755 : mode_;
+	if (mode == 0 || fchmod(fd_, mode & 0777) == 0) return 0;
 	int err = errno;
 	struct stat st;
-	if (fstat(fd_, &st) != 0 || (st.st_mode & 0066 & ~mode_) != 0) { ERR_AT(); return err; }
+	if (fstat(fd_, &st) != 0 || (st.st_mode & 0066 & ~mode) != 0 || (executable_ && !(st.st_mode & S_IXUSR))) {
+		ERR_AT();
+		return err;
+	}
 	io_log() << "The volume keeps " << UTL_log_safe(target_) << " with mode " << std::oct << (st.st_mode & 0777)
-	         << " where the archive gives " << (mode_ & 0777) << std::dec << ": " << strerror(err) << ".\n";
+	         << " where the archive gives " << (mode & 0777) << std::dec << ": " << strerror(err) << ".\n";
 	return 0;
 }
 

@@ -68,7 +68,8 @@ public:
 	// max_bytes (none of them written), ECANCELED once the rules' stop is
 	// set, or the errno of a failed write.
 	int write(const void* data, size_t n);
-	// The permission bits (0: left as made) and the time it is given when placed.
+	// The permission bits (0: left as made; a program of the rules gets 0755
+	// whatever is given) and the time it is given when placed.
 	void set_mode(int mode) { mode_ = mode; }
 	void set_time(time_t when)
 	{
@@ -91,6 +92,7 @@ private:
 	std::atomic<int64_t>*   progress_;
 	uint64_t      max_, bytes_ = 0;
 	int           fd_ = -1, mode_ = 0;
+	bool          executable_;	// the rules' mode for a program, over the entry's
 	bool          timed_ = false;
 	bool          unnamed_ = false;	// written without a name, linked at the target
 	time_t        when_ = 0;

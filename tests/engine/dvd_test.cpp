@@ -31,13 +31,15 @@ protected:
 		delete_files(copy_dir);
 	}
 
-	// Calls once per "frame" until the result is not busy.
+	// Calls once per "frame" until the result is not busy, reading the record
+	// between calls as the wizard's screens do while the sets work.
 	int run(int& cursor, int disk)
 	{
 		auto t0 = std::chrono::steady_clock::now();
 		while (true) {
 			int r = install_files(copy_dir, cursor, disk);
 			if (r != install_busy) return r;
+			EXPECT_LE(read_record_as_screens_do(), sim_info.size() * 33);
 			if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > 60) return -1;
 			usleep(1000);
 		}
@@ -185,38 +187,51 @@ TEST_F(DiscInstall, ArchivesWriteOnlyTheirListedFile)
 	EXPECT_FALSE(exists(copy_dir + "Resources/disc1/file_3.txt"));
 }
 
+// Other bytes under the listed name never take the file's place: what stood
+// there (nothing, or an older file) stays as it was.
 TEST_F(DiscInstall, ArchiveWithOtherContentIsAFailureNamingTheFile)
 {
 	std::string rel = "All/Resources/disc1/file_1.txt";
-	make_set();
-	// a valid archive, its CRC right, holding something other than the release's file
-	ASSERT_EQ(0, sh("cd '" + dir + "' && mkdir -p w && printf 'not the release' > w/file_1.txt && cd w && zip -q -X ../x.zip "
-	                "file_1.txt && cp ../x.zip '" + out + "/disc1/vantor_92102/" + rel + ".zip'"));
-	int cursor = 0;
-	ASSERT_EQ(install_failed, run(cursor, 1));
-	std::string text;
-	EXPECT_EQ(err_install_signature, install_files_get_error(text));
-	EXPECT_NE(std::string::npos, text.find("The file " + copy_dir + "Resources/disc1/file_1.txt")) << text;
-	EXPECT_NE(std::string::npos, text.find("differs from the release")) << text;
-	for (auto& h : sim_info) {
-		const file_version_struct& v = h.versions.back();
-		if (v.path == rel) {
-			EXPECT_EQ(0, v.up_to_date);
-			EXPECT_EQ(md5_text("not the release"), v.sig_have);
+	const std::string local = copy_dir + "Resources/disc1/file_1.txt";
+	for (const char* before : {"", "an older file\n"}) {
+		SCOPED_TRACE(before);
+		sh("rm -rf '" + copy_dir + "'");
+		make_set();
+		// a valid archive, its CRC right, holding something other than the release's file
+		ASSERT_EQ(0, sh("cd '" + dir + "' && mkdir -p w && printf 'not the release' > w/file_1.txt && cd w && rm -f ../x.zip && "
+		                "zip -q -X ../x.zip file_1.txt && cp ../x.zip '" + out + "/disc1/vantor_92102/" + rel + ".zip'"));
+		if (*before) write_text(local, before);
+		int cursor = 0;
+		ASSERT_EQ(install_failed, run(cursor, 1));
+		std::string text;
+		EXPECT_EQ(err_install_signature, install_files_get_error(text));
+		EXPECT_NE(std::string::npos, text.find("The file " + local)) << text;
+		EXPECT_NE(std::string::npos, text.find("differs from the release")) << text;
+		EXPECT_EQ(*before != 0, exists(local));
+		if (*before) {
+			EXPECT_EQ(before, read_file(local));
 		}
-	}
-	// the user goes on: everything else arrives as the release has it
-	ASSERT_EQ(install_need_disk, run(cursor, 1));
-	dvd_path = out + "/disc2/";
-	ASSERT_EQ(install_done, run(cursor, 2));
-	for (auto& h : sim_info) {
-		const file_version_struct& v = h.versions.back();
-		EXPECT_EQ(v.path == rel ? 0 : 1, v.up_to_date) << v.path;
-		if (v.path != rel) {
-			std::string local = v.path;
-			trim_dest_folder(local);
-			EXPECT_EQ(v.sig_want, md5_file(copy_dir + local)) << v.path;
+		for (auto& h : sim_info) {
+			const file_version_struct& v = h.versions.back();
+			if (v.path == rel) {
+				EXPECT_EQ(0, v.up_to_date);
+				EXPECT_EQ("NONE", v.sig_have);	// as the scan found it: nothing was placed
+			}
 		}
+		// the user goes on: everything else arrives as the release has it
+		ASSERT_EQ(install_need_disk, run(cursor, 1));
+		dvd_path = out + "/disc2/";
+		ASSERT_EQ(install_done, run(cursor, 2));
+		for (auto& h : sim_info) {
+			const file_version_struct& v = h.versions.back();
+			EXPECT_EQ(v.path == rel ? 0 : 1, v.up_to_date) << v.path;
+			if (v.path != rel) {
+				std::string local = v.path;
+				trim_dest_folder(local);
+				EXPECT_EQ(v.sig_want, md5_file(copy_dir + local)) << v.path;
+			}
+		}
+		EXPECT_EQ("", sh_out("ls -A '" + UTIL_run_folder() + "'"));	// the refused archive went too
 	}
 }
 

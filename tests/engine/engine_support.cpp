@@ -74,6 +74,13 @@ bool exists(const std::string& path)
 	return lstat(path.c_str(), &st) == 0;
 }
 
+size_t read_record_as_screens_do()
+{
+	size_t n = 0;
+	for (auto& h : sim_info) n += h.versions.back().up_to_date + h.versions.back().sig_have.size();
+	return n;
+}
+
 bool is_dir(const std::string& path)
 {
 	struct stat st;

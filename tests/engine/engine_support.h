@@ -21,6 +21,10 @@ std::string md5_file(const std::string& path);	// by md5sum; empty when unreadab
 bool        exists(const std::string& path);
 bool        is_dir(const std::string& path);
 int         count_of(const std::string& hay, const std::string& needle);
+// Reads every listed file's state in the record, as the wizard's screens do
+// between calls while the workers run (the thread checker's case): a count
+// no larger than 33 a file.
+size_t      read_record_as_screens_do();
 
 // Header of a directory file, ready for its lines.
 std::string dir_header();

@@ -178,6 +178,8 @@ static float scan(int quick, float* progress_after_first = nullptr)
 		int r = checksum_directory(copy_dir, cursor, quick, progress);
 		if (calls == 1 && progress_after_first) *progress_after_first = progress;
 		if (r == 1) break;
+		// as the scan's screen may, while the workers sign
+		EXPECT_LE(read_record_as_screens_do(), sim_info.size() * 33);
 		usleep(1000);
 	}
 	return progress;

@@ -179,12 +179,12 @@ TEST_F(WebInstall, UpdatesACopyFromTwoMirrors)
 	EXPECT_NE(std::string::npos, log.find("cleanup: DELETING  file " + copy_dir + "Old Stuff/, with result=0."));
 	EXPECT_NE(std::string::npos, log.find("HTTP Error for"));	// the refusing mirror was tried first
 	EXPECT_EQ(std::string::npos, log.find("plugins/flight.vnk  sig_want"));
-	// the final check reads back no file as the run put it in place: only the
-	// program it made executable after that, where the volume marks every change
+	// the final check reads back no file as the run put it in place, where the
+	// volume marks every change: the program was made executable before that
 	struct stat st;
 	ASSERT_EQ(0, stat(copy_dir.c_str(), &st));
 	if (PLAT_volume_marks_every_change(copy_dir, st.st_dev)) {
-		EXPECT_EQ(1, count_of(log, " (1 read back).")) << log;
+		EXPECT_EQ(1, count_of(log, " (0 read back).")) << log;
 	}
 
 	// A second look finds the copy current but for the file the user kept.

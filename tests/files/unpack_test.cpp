@@ -451,6 +451,7 @@ TEST(Unpack, TheSignatureTakenWhileWritingIsThatOfTheFileLeft)
 	struct {
 		std::string archive;
 		bool        signed_file;	// false: an empty file, which has no signature
+		bool        executable = false;	// the rule for a program: placed with mode 0755
 	} cases[] = {
 		{h + "extras.zip", true},	// with its AppleDouble companion, kept beside the bytes
 		{h + "wanted_link.zip", true},	// a link, signed by its text
@@ -459,6 +460,8 @@ TEST(Unpack, TheSignatureTakenWhileWritingIsThatOfTheFileLeft)
 		{d.path + "plain.7z", true},
 		{d.path + "link.7z", true},	// kept as a file holding the link text
 		{d.path + "empty.7z", false},
+		{h + "extras.zip", true, true},
+		{d.path + "link.7z", true, true},
 	};
 	for (auto& c : cases) {
 		SCOPED_TRACE(c.archive);
@@ -467,10 +470,16 @@ TEST(Unpack, TheSignatureTakenWhileWritingIsThatOfTheFileLeft)
 		unpack_rules rules;
 		rules.entry = c.archive.find("zip64") != std::string::npos ? "big.bin" : "f.txt";
 		rules.signature = &written;
+		rules.executable = c.executable;
 		bool seven = c.archive.compare(c.archive.size() - 3, 3, ".7z") == 0;
 		ASSERT_EQ(seven ? p7z_to_file(c.archive, o, nullptr, 0, &rules) : zip_to_file(c.archive, o, nullptr, 0, &rules), 0);
 		EXPECT_EQ(calc_file_md5(o + rules.entry, read_back) == 0, c.signed_file);
 		EXPECT_EQ(written, read_back);
+		struct stat st;
+		ASSERT_EQ(0, lstat((o + rules.entry).c_str(), &st));
+		if (c.executable) {
+			EXPECT_EQ(0755u, st.st_mode & 0777);
+		}
 	}
 }
 
