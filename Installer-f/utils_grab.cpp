@@ -399,14 +399,20 @@ static std::vector<const UTIL_refused_path*> refused_here()
 
 int UTIL_listed_refused() { return (int)refused_here().size(); }
 
+// Where a listed path the reader refused would be in the copy at folder.
+static std::string refused_place(const std::string& folder, const UTIL_refused_path& r)
+{
+	std::string below = r.path;
+	trim_dest_folder(below);
+	return folder + UTL_log_safe(below);
+}
+
 std::vector<std::string> UTIL_report_listed_refused(const std::string& folder)
 {
 	std::vector<std::string> places;
 	const std::vector<const UTIL_refused_path*> refused = refused_here();
 	for (const UTIL_refused_path* r : refused) {
-		std::string below = r->path;
-		trim_dest_folder(below);
-		places.push_back(folder + UTL_log_safe(below));
+		places.push_back(refused_place(folder, *r));
 		xer << "Not installed: " << UTL_log_safe(r->path) << " (the release lists it at a path this installer cannot take: "
 		    << r->why << ").\n";
 	}
@@ -513,18 +519,33 @@ static grab_attempt attempt_of(const http_failure& why, int sel)
 static int attempt_failed(int i, int f, int sel, const std::string& remote, const std::string& destination)
 {
 	grab_stream& st = g_grab.streams[i];
-	const grab_attempt a = attempt_of(http.failure(st.slot), sel);
+	const http_failure& why = http.failure(st.slot);
+	if (why.brought > 0) {
+		// New bytes came: the server delivers, the way there works. The same
+		// server goes on from where the body stopped; nothing is charged.
+		answered(i);
+		st.failed = 1;
+		st.resuming = 1;
+		st.retry_server = sel;
+		st.net_wait = 0;
+		st.retry_at = xtim.elapsed;
+		xer << "Cut short: " << UTL_log_safe(remote) << " from " << UTL_log_safe(server_name[sel]) << " after " << why.brought
+		    << " more bytes: stream " << i << " goes on from where it stopped.\n";
+		return 0;
+	}
+	st.resuming = 0;
+	const grab_attempt a = attempt_of(why, sel);
 	g_grab.last_attempt = a;
 	g_grab.last_file = place_in_copy(destination);
 	st.failed = 1;
 	st.failed_at = ++g_grab.failures;
 	// No answer at all: the network, or that server, is out of reach. It counts
 	// against the server only while the network is seen to work: some server
-	// answered since this stream last failed so, or the file came already.
+	// answered while this try ran, or the file came already. A link that comes
+	// and goes fails its tries while nothing answers: waited out, never charged.
 	bool charged = a.fault != grab_fault_network;
 	if (!charged) {
 		charged = g_grab.answers != st.answer_mark || st.tries.came;
-		st.answer_mark = g_grab.answers;
 	} else {
 		answered(i);	// if not with the file
 	}
@@ -821,6 +842,7 @@ static void stream_step(const std::string& folder, int i, int f)
 		st.action = action_download;
 		if (!http.busy(st.slot)) {	// a new transfer
 			st.seen = 0;
+			st.answer_mark = g_grab.answers;
 			st.archive = grab_archive_path(f);
 			grab_meter_begins(i, v.kb1);
 		}
@@ -846,6 +868,7 @@ static void stream_step(const std::string& folder, int i, int f)
 			finished = attempt_failed(i, f, sel, remote, destination);
 		} else {
 			const http_progress p = http.progress(st.slot);
+			if (st.seen < p.resumed) st.seen = p.resumed;	// an earlier try's bytes count once
 			if (p.running && p.received > st.seen) {
 				grab_meter_received(i, p.received - st.seen);
 				st.seen = p.received;
@@ -870,6 +893,7 @@ static void stream_step(const std::string& folder, int i, int f)
 		g_grab.moved = 1;
 		st.tries = grab_tries();
 		st.failed = 0;
+		st.resuming = 0;
 		adjust_streams(i);
 	}
 }
@@ -997,14 +1021,14 @@ static void show_streams()
 	const int count = (int)sim_info.size();
 	int failing = !g_grab.retry_files.empty(), newest = -1;
 	auto later = [](const grab_stream& a, const grab_stream& b) {
-		const bool fa = a.failed && !a.take, fb = b.failed && !b.take;
+		const bool fa = a.failed && !a.take && !a.resuming, fb = b.failed && !b.take && !b.resuming;
 		if (fa != fb) return fa;
 		return fa ? a.failed_at > b.failed_at : a.taken > b.taken;
 	};
 	for (int i = 0; i < http_stream_count; ++i) {
 		const grab_stream& st = g_grab.streams[i];
 		if (!st.on || st.file >= count || !st.taken) continue;
-		failing |= st.failed && !st.take;
+		failing |= st.failed && !st.take && !st.resuming;
 		if (newest < 0 || later(st, g_grab.streams[newest])) newest = i;
 	}
 	g_engine.stg.download_error = failing;
@@ -1186,6 +1210,18 @@ grab_outcome grab_run_outcome()
 	}
 	o.not_on_servers = all_missing;
 	o.not_listable = UTIL_listed_refused();
+	// each missing file's own cause; one the run did not come to was left when it stopped
+	std::map<std::string, grab_not_installed> cause;
+	for (const grab_failure& g : g_grab.failed) cause[g.destination] = {g.destination, g.tries.telling.why, g.tries.telling};
+	for (const UTIL_refused_path* r : refused_here()) {
+		const std::string place = refused_place(g_grab.folder, *r);
+		cause[place] = {place, failed_listing, {}};
+	}
+	for (const auto& w : g_grab.check_wrong) cause[w.first] = {w.first, failed_changed, {}};
+	for (const std::string& local : o.missing) {
+		auto c = cause.find(local);
+		o.files.push_back(c != cause.end() ? c->second : grab_not_installed{local, failed_stopped, {}});
+	}
 	return o;
 }
 

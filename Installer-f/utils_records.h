@@ -144,7 +144,11 @@ enum grab_failed_why {
 	failed_transfer,	// the servers answered and would not deliver it
 	failed_extract,		// the archives they sent would not unpack
 	failed_signature,	// every copy they sent differed from the release
-	failed_copy			// it came, and the copy could not take it
+	failed_copy,		// it came, and the copy could not take it
+	// and, named at the end only, not as the outcome of attempts:
+	failed_listing,		// the release lists it at a path this installer cannot take
+	failed_changed,		// the final check found it not as the run left it
+	failed_stopped		// not fetched: a write on this computer stopped the run
 };
 
 // One failed attempt at a file: where its fault lay (grab_fault_*), what the
@@ -204,11 +208,12 @@ struct grab_stream {
 	int        server = 0;	// the server its running transfer was asked of
 	int        retry_server = 0;	// the one to ask next: what its last failure drew
 	int        failed = 0;		// an attempt at the file in hand failed: the next asks retry_server
+	int        resuming = 0;	// ... but brought new bytes: the next goes on from there
 	float      retry_at = 0;	// when its next try may start after a failure (xtim.elapsed)
 	int        net_fails = 0;	// failures in a row with no answer at all: each doubles the pause
 	int        net_wait = 0;	// its pause is one of those: it waits for the network
 	int64_t    seen = 0;		// body bytes of its running transfer seen so far
-	unsigned   answer_mark = 0;	// the answers counted when it last failed with no answer
+	unsigned   answer_mark = 0;	// the answers counted when its running try began
 	int        slot = 0;		// its HTTP slot: the transfer runs there
 	std::string archive;		// where its running transfer writes the archive
 	// What it does with its file, for the screen (grab_files derives stg.action,
