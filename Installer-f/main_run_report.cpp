@@ -76,27 +76,27 @@ enum { run_names_shown = 5 };
 // sharing it) at the run's end.
 static std::string cause_sentence(const grab_not_installed& f, bool several)
 {
-	auto pick = [several](const char* one, const char* more) { return T(several ? more : one); };
 	const std::string cause = attempt_text(f.attempt);
 	switch (f.why) {
-	case failed_missing: return pick("None of the servers has this file.", "None of the servers has these files.");
+	case failed_missing: return several ? T("None of the servers has these files.") : T("None of the servers has this file.");
 	case failed_transfer:
-		return UTL_string_sub(pick("The servers answered, but would not deliver this file: %1:cause%",
-		                           "The servers answered, but would not deliver these files: %1:cause%"), cause);
+		return UTL_string_sub(several ? T("The servers answered, but would not deliver these files: %1:cause%")
+		                              : T("The servers answered, but would not deliver this file: %1:cause%"), cause);
 	case failed_extract:
-		return UTL_string_sub(pick("The servers sent an archive of this file that would not open: %1:cause%",
-		                           "The servers sent archives of these files that would not open: %1:cause%"), cause);
+		return UTL_string_sub(several ? T("The servers sent archives of these files that would not open: %1:cause%")
+		                              : T("The servers sent an archive of this file that would not open: %1:cause%"), cause);
 	case failed_signature:
-		return pick("Every copy the servers sent of this file differs from the release.",
-		            "Every copy the servers sent of these files differs from the release.");
+		return several ? T("Every copy the servers sent of these files differs from the release.")
+		               : T("Every copy the servers sent of this file differs from the release.");
 	case failed_copy:
-		return UTL_string_sub(pick("This file came, but this copy could not take it: %1:cause%",
-		                           "These files came, but this copy could not take them: %1:cause%"), cause);
+		return UTL_string_sub(several ? T("These files came, but this copy could not take them: %1:cause%")
+		                              : T("This file came, but this copy could not take it: %1:cause%"), cause);
 	case failed_listing:
-		return pick("The release lists this file at a path this installer cannot take.",
-		            "The release lists these files at paths this installer cannot take.");
+		return several ? T("The release lists these files at paths this installer cannot take.")
+		               : T("The release lists this file at a path this installer cannot take.");
 	default:
-		return pick("This file is no longer as the installer left it.", "These files are no longer as the installer left them.");
+		return several ? T("These files are no longer as the installer left them.")
+		               : T("This file is no longer as the installer left it.");
 	}
 }
 

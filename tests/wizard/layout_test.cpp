@@ -46,7 +46,7 @@ TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
 	static const char* const scenes[] = {
 		"demo-welcome", "demo-license", "demo-servers-downloading", "demo-servers-failed", "update-servers-failed", "update-servers-portal", "demo-destination", "demo-install",
 		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
-		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-long", "update-install-error-long", "update-done",
+		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-unpacking", "update-install-long", "update-install-error-long", "update-done",
 		"update-done-full", "update-done-full-names", "update-done-undelivered", "disc-no-disc", "disc-welcome", "disc-menu",
 		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-done-errors", "repair-pick", "repair-scan",
 		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
@@ -86,6 +86,7 @@ TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
 	static const struct {
 		const char* scene;
 		const char* line;
+		const char* lang = "English";
 	} words[] = {{"demo-done", "Finished Web Demo Install"},
 	             {"update-done", "Finished Web Update"},
 	             {"disc-change", "and click Next."},
@@ -100,9 +101,25 @@ TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
 	             {"update-servers-failed", "could not get an answer from mirror-two.tarrowfield.example: 502 Bad Gateway."},
 	             {"update-servers-portal", "perhaps this network asks you to sign in first"},
 	             {"demo-install-error", "mirror-two.tarrowfield.example answered with an error: 503 Service Unavailable."},
-	             {"update-done-undelivered", "this copy could not take it: A folder on the way is a link"}};
+	             {"update-done-undelivered", "this copy could not take it: A folder on the way is a link"},
+	             // each file under its own cause, those that share one together, and only advice that fits
+	             {"update-done-undelivered", "would not deliver these files: 127.0.0.132 did not send the file but pointed "
+	                                         "elsewhere: 302 Found. Resources/objects/part 05.obj Resources/objects/part 06.obj "
+	                                         "This file came"},
+	             {"update-done-undelivered", "would not open: We were unable to open a zip file. It may be missing or damaged. "
+	                                         "Resources/objects/part 09.obj"},
+	             {"update-done-undelivered", "Once that is mended, try again"},
+	             {"update-done-undelivered", "Please tell the site that publishes these updates"},
+	             {"update-done-undelivered", "n'ont pas livré ces fichiers", "French"},
+	             {"update-done-undelivered", "nicht öffnen ließ", "German"},
+	             {"update-done-undelivered", "не отдали эти файлы", "Russian"},
+	             {"update-done-undelivered", "questo file che non si apre", "Italian"},
+	             {"update-done-undelivered", "estos archivos", "Spanish"},
+	             {"update-install-unpacking", "Unpacking texture_0.png, currently 50% done with that file."},
+	             {"update-install-unpacking", "left in the install."},
+	             {"update-install-unpacking", "Распаковываю texture_0.png", "Russian"}};
 	for (const auto& w : words) {
-		const std::string rec = read_all(out + "/English-" + w.scene + ".txt");
+		const std::string rec = read_all(out + "/" + w.lang + "-" + w.scene + ".txt");
 		// where a sentence wraps depends on the copy's path, so read each call's lines as one text
 		std::map<int, std::string> said;
 		std::istringstream in(rec);
@@ -117,9 +134,11 @@ TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
 		}
 		bool found = false;
 		for (const auto& c : said) found = found || c.second.find(w.line) != std::string::npos;
-		EXPECT_TRUE(found) << w.scene << ": " << w.line << "\n" << rec;
+		EXPECT_TRUE(found) << w.lang << " " << w.scene << ": " << w.line << "\n" << rec;
 		EXPECT_EQ(rec.find("approximately 0 "), std::string::npos) << w.scene;
 	}
+	// while a file is unpacked and nothing flows, no download rate is told
+	EXPECT_EQ(read_all(out + "/English-update-install-unpacking.txt").find("downloading at"), std::string::npos);
 	if (!HasFailure()) system(("rm -rf '" + root + "'").c_str());
 }
 
