@@ -533,6 +533,7 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 		    << " more bytes: stream " << i << " goes on from where it stopped.\n";
 		return 0;
 	}
+	const bool after_progress = st.resuming;
 	st.resuming = 0;
 	const grab_attempt a = attempt_of(why, sel);
 	g_grab.last_attempt = a;
@@ -541,11 +542,13 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 	st.failed_at = ++g_grab.failures;
 	// No answer at all: the network, or that server, is out of reach. It counts
 	// against the server only while the network is seen to work: some server
-	// answered while this try ran, or the file came already. A link that comes
-	// and goes fails its tries while nothing answers: waited out, never charged.
+	// answered since this stream last failed so, or the file came already. Not
+	// right after a try that brought bytes: that is a link going down, which
+	// is waited out for as long as it takes.
 	bool charged = a.fault != grab_fault_network;
 	if (!charged) {
-		charged = g_grab.answers != st.answer_mark || st.tries.came;
+		charged = !after_progress && (g_grab.answers != st.answer_mark || st.tries.came);
+		st.answer_mark = g_grab.answers;
 	} else {
 		answered(i);	// if not with the file
 	}
@@ -842,7 +845,6 @@ static void stream_step(const std::string& folder, int i, int f)
 		st.action = action_download;
 		if (!http.busy(st.slot)) {	// a new transfer
 			st.seen = 0;
-			st.answer_mark = g_grab.answers;
 			st.archive = grab_archive_path(f);
 			grab_meter_begins(i, v.kb1);
 		}

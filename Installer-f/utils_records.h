@@ -213,7 +213,7 @@ struct grab_stream {
 	int        net_fails = 0;	// failures in a row with no answer at all: each doubles the pause
 	int        net_wait = 0;	// its pause is one of those: it waits for the network
 	int64_t    seen = 0;		// body bytes of its running transfer seen so far
-	unsigned   answer_mark = 0;	// the answers counted when its running try began
+	unsigned   answer_mark = 0;	// the answers counted when it last failed with no answer
 	int        slot = 0;		// its HTTP slot: the transfer runs there
 	std::string archive;		// where its running transfer writes the archive
 	// What it does with its file, for the screen (grab_files derives stg.action,
