@@ -155,7 +155,8 @@ std::string run_failure_details(bool rerun_resumes)
 		}
 		size_t shown = 0;
 		for (const group& g : groups) {
-			if (!g.key.empty()) out += "\n" + cause_sentence(*g.first, g.names.size() > 1);
+			// a blank line before each cause: its files never read as the end of the one before
+			if (!g.key.empty()) out += "\n\n" + cause_sentence(*g.first, g.names.size() > 1);
 			size_t k = 0;
 			for (; k < g.names.size() && (k == 0 || shown < run_names_shown); ++k, ++shown) out += "\n   " + shown_name(g.names[k]);
 			if (k < g.names.size())

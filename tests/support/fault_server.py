@@ -4,7 +4,7 @@
 Usage: fault_server.py --addr 127.0.0.23 --port 80 [--record DIR] [--lifetime 120]
 
 Every request it reads (head and body) is stored byte for byte as DIR/NNNN.req (when
---record is given). The answer is chosen by the first segment of the path
+--record is given), and the count of bytes it sent so far as DIR/sent.txt. The answer is chosen by the first segment of the path
 (an absolute "http://host/..." request line, as a proxy gets it, counts by its
 path); N is the number after it, e.g. "/ok/100":
 
@@ -289,9 +289,31 @@ def answer(sock, status, headers, data):
     sock.sendall(head.encode() + b"\r\n" + data)
 
 
+sent_bytes = [0]
+
+
+class Counted:
+    """A connection that counts the bytes sent on it, into --record's sent.txt."""
+
+    def __init__(self, sock):
+        self.sock = sock
+
+    def sendall(self, data):
+        with seq_lock:
+            sent_bytes[0] += len(data)
+            total = sent_bytes[0]
+        self.sock.sendall(data)
+        if args.record:
+            with open(os.path.join(args.record, "sent.txt"), "w") as f:
+                f.write("%d\n" % total)
+
+    def __getattr__(self, name):
+        return getattr(self.sock, name)
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
-        sock = self.request
+        sock = Counted(self.request)
         head = b""
         while b"\r\n\r\n" not in head and len(head) < 65536:
             try:

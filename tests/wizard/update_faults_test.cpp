@@ -102,7 +102,7 @@ TEST_F(WebUpdateFaults, ASignInPageHoldsTheCheckAndAFileTheCopyCannotTakeEndsThe
 	size_t finish = log.find("Finish text: There were problems updating Vantor.");
 	ASSERT_NE(finish, std::string::npos) << log;
 	const std::string told = log.substr(finish, log.find('\n', finish) - finish);
-	for (const std::string& part : {"Not installed:\\x0aThis file came, but this copy could not take it: A folder on the way is a link "
+	for (const std::string& part : {"Not installed:\\x0a\\x0aThis file came, but this copy could not take it: A folder on the way is a link "
 	                                "that leads outside the install folder, so nothing was written or deleted there.\\x0a   " + lost + "\\x0a",
 	                                std::string("\\x0a\\x0aOnce that is mended, try again")})
 		EXPECT_NE(told.find(part), std::string::npos) << part << "\n" << told;

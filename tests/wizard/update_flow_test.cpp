@@ -130,7 +130,7 @@ TEST_F(WebUpdateFlow, AFileNoMirrorHasIsNamedAndTheRestIsDone)
 	size_t finish = log.find("Finish text: ");
 	ASSERT_NE(finish, std::string::npos) << log;
 	std::string told = log.substr(finish, log.find('\n', finish) - finish);
-	EXPECT_NE(told.find("files were installed. Not installed:\\x0aNone of the servers has this file.\\x0a   " + lost),
+	EXPECT_NE(told.find("files were installed. Not installed:\\x0a\\x0aNone of the servers has this file.\\x0a   " + lost),
 	          std::string::npos) << told;
 	EXPECT_NE(told.find("Wait a while, then try again"), std::string::npos) << told;
 	EXPECT_EQ(told.find("different server"), std::string::npos) << told;
