@@ -293,6 +293,7 @@ void grab_files_stop()
 		st.on = st.take = i < 2;
 	}
 	g_grab.answers = 0;
+	g_grab.fresh = 0;
 	g_grab.last_attempt = grab_attempt();
 	g_grab.last_file.clear();
 	g_grab.taken = 0;
@@ -334,6 +335,10 @@ static void go_on_without(int f, const grab_tries& tries, const std::string& des
 	        : tries.telling.why == failed_copy ? ": it came, and the copy could not take it.\n"
 	                                           : ": every server failed it.\n");
 }
+
+// Failures in a row with no answer at all after which a file that came in
+// part leaves the server that holds its part: about half a minute of pauses.
+enum { grab_part_patience = 5 };
 
 float grab_pause_after(int failures_in_a_row)
 {
@@ -523,7 +528,8 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 	if (why.brought > 0) {
 		// New bytes came: the server delivers, the way there works. The same
 		// server goes on from where the body stopped; nothing is charged.
-		answered(i);
+		st.net_fails = 0;
+		st.fresh_mark = g_grab.fresh;
 		st.failed = 1;
 		st.resuming = 1;
 		st.retry_server = sel;
@@ -533,7 +539,6 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 		    << " more bytes: stream " << i << " goes on from where it stopped.\n";
 		return 0;
 	}
-	const bool after_progress = st.resuming;
 	st.resuming = 0;
 	const grab_attempt a = attempt_of(why, sel);
 	g_grab.last_attempt = a;
@@ -542,13 +547,18 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 	st.failed_at = ++g_grab.failures;
 	// No answer at all: the network, or that server, is out of reach. It counts
 	// against the server only while the network is seen to work: some server
-	// answered since this stream last failed so, or the file came already. Not
-	// right after a try that brought bytes: that is a link going down, which
-	// is waited out for as long as it takes.
+	// answered since this stream last failed so, or the file came already;
+	// never for a file of which a try brought bytes: the way there works by
+	// turns, a link that goes down and up, waited out for as long as it takes.
 	bool charged = a.fault != grab_fault_network;
+	bool stay = false;
 	if (!charged) {
-		charged = !after_progress && (g_grab.answers != st.answer_mark || st.tries.came);
+		charged = !st.tries.flowed && (g_grab.answers != st.answer_mark || st.tries.came);
 		st.answer_mark = g_grab.answers;
+		// the part of the file that came is that server's: asked again while
+		// no server took a new request meanwhile, for a while
+		stay = st.tries.flowed && g_grab.fresh == st.fresh_mark && st.net_fails < grab_part_patience;
+		st.fresh_mark = g_grab.fresh;
 	} else {
 		answered(i);	// if not with the file
 	}
@@ -556,7 +566,7 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 		go_on_without(f, st.tries, destination);
 		return 1;
 	}
-	st.retry_server = g_engine.stg.sel_server = next_server(st.tries, sel);
+	st.retry_server = g_engine.stg.sel_server = stay ? sel : next_server(st.tries, sel);
 	float pause = 0;
 	st.net_wait = a.fault == grab_fault_network;
 	if (st.net_wait)
@@ -845,6 +855,7 @@ static void stream_step(const std::string& folder, int i, int f)
 		st.action = action_download;
 		if (!http.busy(st.slot)) {	// a new transfer
 			st.seen = 0;
+			st.flowing = 0;
 			st.archive = grab_archive_path(f);
 			grab_meter_begins(i, v.kb1);
 		}
@@ -875,6 +886,9 @@ static void stream_step(const std::string& folder, int i, int f)
 				grab_meter_received(i, p.received - st.seen);
 				st.seen = p.received;
 				answered(i);
+				if (!st.flowing) ++g_grab.fresh;	// a server took this request
+				st.flowing = 1;
+				st.tries.flowed = 1;
 			}
 			st.quiet = p.running ? p.quiet : 0;
 			if (!p.running)

@@ -169,6 +169,7 @@ struct grab_tries {
 	int          count[server_slots] = {};	// failed attempts each server is charged with
 	unsigned     spent = 0;		// servers not asked for it again, a bit each
 	int          came = 0;		// it arrived from some server: the network reaches it
+	int          flowed = 0;	// a try brought bytes of it: the way to its server works, if by turns
 	grab_attempt telling;		// the failure that tells most so far (why -1: none)
 };
 
@@ -213,6 +214,8 @@ struct grab_stream {
 	int        net_fails = 0;	// failures in a row with no answer at all: each doubles the pause
 	int        net_wait = 0;	// its pause is one of those: it waits for the network
 	int64_t    seen = 0;		// body bytes of its running transfer seen so far
+	int        flowing = 0;	// its running transfer has received bytes
+	unsigned   fresh_mark = 0;	// the run's `fresh` when its file last made progress or met no answer
 	unsigned   answer_mark = 0;	// the answers counted when it last failed with no answer
 	int        slot = 0;		// its HTTP slot: the transfer runs there
 	std::string archive;		// where its running transfer writes the archive
@@ -300,6 +303,7 @@ struct UTIL_grab_run {
 	// a failure with no answer at all counts against a server only when some
 	// server answered since the stream's last such failure.
 	unsigned answers = 0;
+	unsigned fresh = 0;	// transfers that began to receive: a server took a new request
 	unsigned taken = 0;	// files the streams took in this run
 	unsigned failures = 0;	// attempts of the streams that failed in this run
 	int      shown = -1;	// the stream the screen shows (stg.action, crnt_file_*), -1 none yet

@@ -6,6 +6,7 @@
 #include "../support/test_servers.h"
 #include "utils.h"
 #include <cerrno>
+#include <set>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
@@ -216,12 +217,19 @@ TEST_F(WebUpdateFaults, A503ForOneFileEndsTheRunAndCutsAndOutagesCostNothing)
 	for (const char* wrong : {"internet", "network", "different server", "mended"})
 		EXPECT_EQ(told.find(wrong), std::string::npos) << wrong << "\n" << told;
 	int asked = 0, ranged = 0;
+	std::set<std::string> resumed, afresh;	// files asked for the rest, and then again from byte 0
 	for (const std::string& head : net.requests()) {
 		asked += head.find("/part%2007.obj.zip HTTP") != std::string::npos;
-		ranged += head.find("\r\nRange: bytes=") != std::string::npos;
+		const bool range = head.find("\r\nRange: bytes=") != std::string::npos;
+		ranged += range;
+		const size_t at = head.find("/objects/");	// whichever mirror it asks
+		const std::string file = at < head.find(" HTTP/1.1") ? head.substr(at, head.find(" HTTP/1.1") - at) : "";
+		if (range) resumed.insert(file);
+		else if (resumed.count(file) && file.find("part%2007") == std::string::npos) afresh.insert(file);
 	}
 	EXPECT_LE(asked, 2 * grab_rounds_per_file);
 	EXPECT_GT(ranged, 24) << "the cut files went on where they stopped";
+	EXPECT_TRUE(afresh.empty()) << "started again from byte 0 after an outage: " << *afresh.begin();
 	for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt"))
 		if (rel != lost) {
 			EXPECT_EQ(md5_of(copy + rel), md5) << rel;
