@@ -47,7 +47,7 @@ TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
 		"demo-welcome", "demo-license", "demo-servers-downloading", "demo-servers-failed", "update-servers-failed", "update-servers-portal", "demo-destination", "demo-install",
 		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
 		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-unpacking", "update-install-long", "update-install-error-long", "update-done",
-		"update-done-full", "update-done-full-names", "update-done-undelivered", "disc-no-disc", "disc-welcome", "disc-menu",
+		"update-done-full", "update-done-full-names", "update-done-undelivered", "update-done-case", "disc-no-disc", "disc-welcome", "disc-menu",
 		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-done-errors", "repair-pick", "repair-scan",
 		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
 		"prompt-overwrite", "prompt-delete", "prompt-cancel-demo", "prompt-stop-repair", "prompt-install-error",
@@ -115,6 +115,7 @@ TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
 	             {"update-done-undelivered", "не отдали эти файлы", "Russian"},
 	             {"update-done-undelivered", "questo file che non si apre", "Italian"},
 	             {"update-done-undelivered", "estos archivos", "Spanish"},
+	             {"update-done-case", "Please tell the site that publishes these updates"},
 	             {"update-install-unpacking", "Unpacking texture_0.png, currently 50% done with that file."},
 	             {"update-install-unpacking", "left in the install."},
 	             {"update-install-unpacking", "Распаковываю texture_0.png", "Russian"}};
@@ -137,6 +138,7 @@ TEST(Layout, EveryScreenOfEveryFlowFitsInEveryLanguage)
 		EXPECT_TRUE(found) << w.lang << " " << w.scene << ": " << w.line << "\n" << rec;
 		EXPECT_EQ(rec.find("approximately 0 "), std::string::npos) << w.scene;
 	}
+	EXPECT_EQ(read_all(out + "/English-update-done-case.txt").find("mended"), std::string::npos);
 	// while a file is unpacked and nothing flows, no download rate is told
 	EXPECT_EQ(read_all(out + "/English-update-install-unpacking.txt").find("downloading at"), std::string::npos);
 	if (!HasFailure()) system(("rm -rf '" + root + "'").c_str());

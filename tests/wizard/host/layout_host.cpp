@@ -432,6 +432,17 @@ static void scenes()
 		g_grab.failed = {sent, sent_too, placed, page};
 		g_engine.grab_failed_files = {sent.destination, sent_too.destination, placed.destination, page.destination};
 	});
+	// an archive whose entry differs in case: the user cannot mend that, the site can
+	screen("update-done-case", net_done, [] {
+		fresh();
+		grab_files_start();
+		g_engine.stg.extract_error = 1;
+		grab_failure placed = {1, {}, copy_a + "Resources/sounds/engine_03.wav"};
+		placed.tries.telling.why = failed_copy;
+		placed.tries.telling.code = err_archive_no_entry;
+		g_grab.failed = {placed};
+		g_engine.grab_failed_files = {placed.destination};
+	});
 	grab_files_start();
 
 	// the disc installer
