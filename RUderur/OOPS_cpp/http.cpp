@@ -660,6 +660,12 @@ int http_class::net_wait(int first, int last, int ms, int extra_fd)
 	return r > 0 ? 1 : 0;
 }
 
+// What a kept part belongs to: the same file from the same server.
+static std::string request_key(const std::string& server, const std::string& path, const std::string& local)
+{
+	return server + "\n" + path + "\n" + local;
+}
+
 // A transfer that failed after a whole head and some of a body of known
 // length, with nothing wrong in what came: the slot keeps that part for the
 // next try of the same request, and the failure says how much this try added.
@@ -733,7 +739,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 		hdrs["User-agent"] = http_agent_text();
 		hdrs["Connection"] = "close";
 		// a body an earlier try of this same request left: only the rest is asked for
-		const std::string key = server + "\n" + path + "\n" + local;
+		const std::string key = request_key(server, path, local);
 		if (rec.part && (rec.part_key != key || rec.part->size() == 0)) rec.part.reset();
 		const int64_t from = rec.part ? (int64_t)rec.part->size() : 0;
 		if (from > 0) {
@@ -759,6 +765,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	if (d->lookup) {
 		if (xtim.elapsed - d->last_progress > (float)http_stall_seconds) {
 			failed = failure_of(d, server, true);
+			keep_part(rec, d, request_key(server, path, local));
 			delete d;
 			d = nullptr;
 			return http_failed;
@@ -772,7 +779,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	    d->socket->status != socket_error) {
 		if (xtim.elapsed - d->last_progress > (float)http_stall_seconds) {
 			failed = failure_of(d, server, true);
-			keep_part(rec, d, server + "\n" + path + "\n" + local);
+			keep_part(rec, d, request_key(server, path, local));
 			delete d;
 			d = nullptr;
 			return http_failed;
@@ -813,7 +820,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	// A transfer's own error is an errno only when its local file failed.
 	if (d->error > 0 && d->error < err_zip_open) rec.local_error = d->error;
 	failed = failure_of(d, server, false);
-	keep_part(rec, d, server + "\n" + path + "\n" + local);
+	keep_part(rec, d, request_key(server, path, local));
 
 	// a modal alert here would hold every other stream until it is clicked away
 	if (d->status_code == 404 && slot < http_slot_stream_first) {
