@@ -293,7 +293,7 @@ void grab_files_stop()
 		st.on = st.take = i < 2;
 	}
 	g_grab.answers = 0;
-	g_grab.fresh = 0;
+	g_grab.tries_started = g_grab.answered_start = 0;
 	g_grab.last_attempt = grab_attempt();
 	g_grab.last_file.clear();
 	g_grab.taken = 0;
@@ -529,7 +529,7 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 		// New bytes came: the server delivers, the way there works. The same
 		// server goes on from where the body stopped; nothing is charged.
 		st.net_fails = 0;
-		st.fresh_mark = g_grab.fresh;
+		st.fresh_mark = g_grab.tries_started;
 		st.failed = 1;
 		st.resuming = 1;
 		st.retry_server = sel;
@@ -555,17 +555,22 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 	if (!charged) {
 		charged = !st.tries.flowed && (g_grab.answers != st.answer_mark || st.tries.came);
 		st.answer_mark = g_grab.answers;
-		// the part of the file that came is that server's: asked again while
-		// no server took a new request meanwhile, for a while
-		stay = st.tries.flowed && g_grab.fresh == st.fresh_mark && st.net_fails < grab_part_patience;
-		st.fresh_mark = g_grab.fresh;
+		// the part of the file that came is that server's: asked again, for a
+		// while, as long as no try begun since the last news of this file
+		// received anything (one begun before may still have been on its way)
+		stay = st.tries.flowed && g_grab.answered_start <= st.fresh_mark && st.net_fails < grab_part_patience;
+		st.fresh_mark = g_grab.tries_started;
 	} else {
 		answered(i);	// if not with the file
+		// a connection cut before new bytes came, to the server that has the
+		// file's part: charged, and that server asked again while it is not spent
+		stay = st.tries.flowed && (a.transfer.kind == http_failed_cut || a.transfer.kind == http_failed_silent);
 	}
 	if (charged && tries_failed(st.tries, a)) {
 		go_on_without(f, st.tries, destination);
 		return 1;
 	}
+	stay = stay && sel >= 0 && sel < server_slots && !(st.tries.spent & (1u << sel));
 	st.retry_server = g_engine.stg.sel_server = stay ? sel : next_server(st.tries, sel);
 	float pause = 0;
 	st.net_wait = a.fault == grab_fault_network;
@@ -856,6 +861,7 @@ static void stream_step(const std::string& folder, int i, int f)
 		if (!http.busy(st.slot)) {	// a new transfer
 			st.seen = 0;
 			st.flowing = 0;
+			st.started = ++g_grab.tries_started;
 			st.archive = grab_archive_path(f);
 			grab_meter_begins(i, v.kb1);
 		}
@@ -886,7 +892,7 @@ static void stream_step(const std::string& folder, int i, int f)
 				grab_meter_received(i, p.received - st.seen);
 				st.seen = p.received;
 				answered(i);
-				if (!st.flowing) ++g_grab.fresh;	// a server took this request
+				if (!st.flowing) g_grab.answered_start = std::max(g_grab.answered_start, st.started);
 				st.flowing = 1;
 				st.tries.flowed = 1;
 			}
