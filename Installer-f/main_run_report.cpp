@@ -7,6 +7,7 @@
 #include "utils.h"
 #include "utils_records.h"
 #include "UTL_translate.h"
+#include <algorithm>
 #include <cmath>
 
 // Whole seconds, rounded up: a pause of 0.4 s is "1 second", never "0 seconds".
@@ -88,39 +89,107 @@ std::string run_named_files(const std::string& heading, const std::vector<std::s
 	return out + "\n\n";
 }
 
+// The sentence that gives a file's cause (or, `several`, that of several
+// sharing it) at the run's end.
+static std::string cause_sentence(const grab_not_installed& f, bool several)
+{
+	const std::string cause = attempt_text(f.attempt);
+	switch (f.why) {
+	case failed_missing: return several ? T("None of the servers has these files.") : T("None of the servers has this file.");
+	case failed_transfer:
+		return UTL_string_sub(several ? T("The servers answered, but would not deliver these files: %1:cause%")
+		                              : T("The servers answered, but would not deliver this file: %1:cause%"), cause);
+	case failed_extract:
+		return UTL_string_sub(several ? T("The servers sent archives of these files that would not open: %1:cause%")
+		                              : T("The servers sent an archive of this file that would not open: %1:cause%"), cause);
+	case failed_signature:
+		return several ? T("Every copy the servers sent of these files differs from the release.")
+		               : T("Every copy the servers sent of this file differs from the release.");
+	case failed_copy:
+		return UTL_string_sub(several ? T("These files came, but this copy could not take them: %1:cause%")
+		                              : T("This file came, but this copy could not take it: %1:cause%"), cause);
+	case failed_listing:
+		return several ? T("The release lists these files at paths this installer cannot take.")
+		               : T("The release lists this file at a path this installer cannot take.");
+	default:
+		return several ? T("These files are no longer as the installer left them.")
+		               : T("This file is no longer as the installer left it.");
+	}
+}
+
+// What the user can do about a cause: mend it here, wait and try again, or
+// tell the site; none for a cause the finish states already.
+enum { advice_none, advice_mend, advice_wait, advice_tell };
+static int advice_for(const grab_not_installed& f)
+{
+	switch (f.why) {
+	case failed_copy:
+		// a link or a permission in the copy is the user's; an archive that
+		// lacks the file as the release spells it is the site's
+		return f.attempt.code == err_path_outside || (f.attempt.code > 0 && f.attempt.code < err_zip_open) ? advice_mend
+		                                                                                                    : advice_tell;
+	case failed_missing:
+	case failed_transfer:
+	case failed_changed: return advice_wait;
+	case failed_stopped: return advice_none;
+	default: return advice_tell;
+	}
+}
+
 std::string run_failure_details(bool rerun_resumes)
 {
 	grab_outcome o = grab_run_outcome();
 	std::string out;
 	if (o.local_error) out = run_local_error_text(o.local_error, o.local_folder, o.more_kb);
-	if (!o.missing.empty())
-		out += run_named_files(UTL_string_sub(UTL_translate_plural(o.installed, "%1:number% file was installed. Not installed:",
-		                                                           "%1:number% files were installed. Not installed:"),
-		                                      int_str(o.installed)),
-		                       o.missing);
-	if (o.local_error)
+	bool advice[4] = {};
+	if (!o.files.empty()) {
+		out += UTL_string_sub(UTL_translate_plural(o.installed, "%1:number% file was installed. Not installed:",
+		                                           "%1:number% files were installed. Not installed:"),
+		                      int_str(o.installed));
+		// the files by their cause, each cause once, in the order they come; a
+		// run stopped here needs none: its cause is told above
+		struct group {
+			std::string              key;	// the cause for one file
+			const grab_not_installed* first;
+			std::vector<std::string> names;
+		};
+		std::vector<group> groups;
+		for (const grab_not_installed& f : o.files) {
+			advice[advice_for(f)] = true;
+			const std::string key = f.why == failed_stopped ? std::string() : cause_sentence(f, false);
+			auto g = std::find_if(groups.begin(), groups.end(), [&](const group& k) { return k.key == key; });
+			if (g == groups.end()) {
+				groups.push_back({key, &f, {}});
+				g = groups.end() - 1;
+			}
+			g->names.push_back(f.local);
+		}
+		size_t shown = 0;
+		for (const group& g : groups) {
+			// a blank line before each cause: its files never read as the end of the one before
+			if (!g.key.empty()) out += "\n\n" + cause_sentence(*g.first, g.names.size() > 1);
+			size_t k = 0;
+			for (; k < g.names.size() && (k == 0 || shown < run_names_shown); ++k, ++shown) out += "\n   " + shown_name(g.names[k]);
+			if (k < g.names.size())
+				out += "\n   " + UTL_string_sub(UTL_translate_plural((int)(g.names.size() - k), "and %1:number% more file",
+				                                                       "and %1:number% more files"),
+				                                int_str((int)(g.names.size() - k)));
+		}
+		out += "\n\n";
+	}
+	if (o.local_error) {
 		out += rerun_resumes ? T("Nothing of yours was lost. Make room, then run this updater again: it fetches only what is "
 		                         "still missing.")
 		                     : T("Nothing of yours was lost. Make room, then try again.");
-	else {
-		// what the files given up came to: each cause once, the copy's first
-		std::string why;
-		if (o.not_placed_files)
-			why += UTL_string_sub(o.not_placed_files == 1 ? T("This file came, but this copy could not take it: %1:cause%")
-			                                              : T("These files came, but this copy could not take them: %1:cause%"),
-			                      attempt_text(o.not_placed)) + "\n";
-		if (o.not_sent_files)
-			why += UTL_string_sub(o.not_sent_files == 1 ? T("The servers answered, but would not deliver this file: %1:cause%")
-			                                            : T("The servers answered, but would not deliver these files: %1:cause%"),
-			                      attempt_text(o.not_sent)) + "\n";
-		if (o.not_listable) why += T("The release lists some of these files at paths this installer cannot take.") + "\n";
-		if (!why.empty()) out += why + "\n";
-		if (o.not_on_servers)
-			out += T("None of the servers has these files, so another server will not help. Try again later.");
-		else if (o.not_placed_files)
-			out += T("Once that is mended, try again: only what is still missing is fetched.");
-		else
-			out += T("You can try again using a different server.");
+		return out;
 	}
+	// only what the user can do: another server was tried already
+	std::vector<std::string> say;
+	if (advice[advice_mend]) say.push_back(T("Once that is mended, try again: only what is still missing is fetched."));
+	if (advice[advice_wait] && !advice[advice_mend])
+		say.push_back(T("Wait a while, then try again: only what is still missing is fetched."));
+	if (advice[advice_tell])
+		say.push_back(T("Please tell the site that publishes these updates: trying again will not help until they mend it."));
+	for (size_t k = 0; k < say.size(); ++k) out += (k ? " " : "") + say[k];
 	return out;
 }

@@ -84,8 +84,15 @@ static void web_install_screen(wizard_screen& s, float& totl_inst_rat)
 	const float left = grab_seconds_left(&grounded), worked = grab_active_seconds();
 	totl_inst_rat = wizard_install_bar(totl_inst_rat, worked, std::isnan(left) ? 0 : worked + left, xtim.prd_frame);
 
-	std::string status;
-	switch (stg.action) {
+	std::string status, unpacking;
+	float unpacked = 0;
+	// a large file unpacked after its last byte came is the work of the moment
+	const bool unpack_shown = !grab_data_flowing() && grab_unpack_shown(unpacking, unpacked);
+	switch (unpack_shown ? -1 : stg.action) {
+	case -1:
+		status = UTL_string_sub(T("Unpacking %1:file%, currently %2:progress%% done with that file."),
+		                        wizard_shown_name(unpacking, wizard_progress_text_width), int_str((int)(unpacked * 100)));
+		break;
 	case action_delete: status = UTL_string_sub(T("Deleting %1:file% because that file is no longer needed!"), file); break;
 	case action_download:
 		// a server that sends nothing is named, rather than a share that stands still
@@ -100,7 +107,9 @@ static void web_install_screen(wizard_screen& s, float& totl_inst_rat)
 
 	// said once the run has measured what it rests on, in whole seconds rounded up
 	std::string time_line;
-	if (grounded) {
+	if (grounded && !grab_data_flowing()) {
+		time_line = UTL_string_sub(T("About %1:time% left in the install."), time_str(left > 1 ? ceilf(left) : 1, 1));	// no rate while none flows
+	} else if (grounded) {
 		const int streams = grab_streams_on();
 		time_line = UTL_string_sub(
 			UTL_translate_plural(streams,

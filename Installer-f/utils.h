@@ -225,6 +225,9 @@ float grab_active_seconds();
 float grab_rate_kbps();
 // A server sent bytes within the last two seconds.
 bool  grab_data_flowing();
+// The file an unpack of the set writes now, the one with the most still to
+// write (its name), and the share of it written; false while none runs.
+bool  grab_unpack_shown(std::string& file, float& share);
 
 // Failed attempts at a file each server is charged with before it is not
 // asked for that file again; once every server is, the run goes on without it.
@@ -283,8 +286,16 @@ void grab_leave_out(float seconds);
 // A frame's pump calls it instead of calling grab_files again at once.
 int  grab_files_wait(int ms);
 
+// One file a run did not install, and why (failed_*): for the attempts'
+// causes, what the most telling of them came to.
+struct grab_not_installed {
+	std::string  local;
+	int          why = failed_transfer;
+	grab_attempt attempt;
+};
 // How the last run ended, for its finish screen.
 struct grab_outcome {
+	std::vector<grab_not_installed> files;	// each file of `missing`, with its own cause
 	int                      installed = 0;	// files installed and signed in the run
 	std::vector<std::string> missing;	// what it did not install, or found wrong at its end
 	int                      local_error = 0;	// errno of a write that failed on this computer

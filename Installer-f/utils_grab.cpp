@@ -290,6 +290,7 @@ void grab_files_stop()
 		st.on = st.take = i < 2;
 	}
 	g_grab.answers = 0;
+	g_grab.tries_started = g_grab.answered_start = 0;
 	g_grab.last_attempt = grab_attempt();
 	g_grab.last_file.clear();
 	g_grab.taken = 0;
@@ -331,6 +332,10 @@ static void go_on_without(int f, const grab_tries& tries, const std::string& des
 	        : tries.telling.why == failed_copy ? ": it came, and the copy could not take it.\n"
 	                                           : ": every server failed it.\n");
 }
+
+// Failures in a row with no answer at all after which a file that came in
+// part leaves the server that holds its part: about half a minute of pauses.
+enum { grab_part_patience = 5 };
 
 float grab_pause_after(int failures_in_a_row)
 {
@@ -396,14 +401,20 @@ static std::vector<const UTIL_refused_path*> refused_here()
 
 int UTIL_listed_refused() { return (int)refused_here().size(); }
 
+// Where a listed path the reader refused would be in the copy at folder.
+static std::string refused_place(const std::string& folder, const UTIL_refused_path& r)
+{
+	std::string below = r.path;
+	trim_dest_folder(below);
+	return folder + UTL_log_safe(below);
+}
+
 std::vector<std::string> UTIL_report_listed_refused(const std::string& folder)
 {
 	std::vector<std::string> places;
 	const std::vector<const UTIL_refused_path*> refused = refused_here();
 	for (const UTIL_refused_path* r : refused) {
-		std::string below = r->path;
-		trim_dest_folder(below);
-		places.push_back(folder + UTL_log_safe(below));
+		places.push_back(refused_place(folder, *r));
 		xer << "Not installed: " << UTL_log_safe(r->path) << " (the release lists it at a path this installer cannot take: "
 		    << r->why << ").\n";
 	}
@@ -510,26 +521,54 @@ static grab_attempt attempt_of(const http_failure& why, int sel)
 static int attempt_failed(int i, int f, int sel, const std::string& remote, const std::string& destination)
 {
 	grab_stream& st = g_grab.streams[i];
-	const grab_attempt a = attempt_of(http.failure(st.slot), sel);
+	const http_failure& why = http.failure(st.slot);
+	if (why.brought > 0) {
+		// New bytes came: the server delivers, the way there works. The same
+		// server goes on from where the body stopped; nothing is charged.
+		st.net_fails = 0;
+		st.fresh_mark = g_grab.tries_started;
+		st.failed = 1;
+		st.resuming = 1;
+		st.retry_server = sel;
+		st.net_wait = 0;
+		st.retry_at = xtim.elapsed;
+		xer << "Cut short: " << UTL_log_safe(remote) << " from " << UTL_log_safe(server_name[sel]) << " after " << why.brought
+		    << " more bytes: stream " << i << " goes on from where it stopped.\n";
+		return 0;
+	}
+	st.resuming = 0;
+	const grab_attempt a = attempt_of(why, sel);
 	g_grab.last_attempt = a;
 	g_grab.last_file = place_in_copy(destination);
 	st.failed = 1;
 	st.failed_at = ++g_grab.failures;
 	// No answer at all: the network, or that server, is out of reach. It counts
 	// against the server only while the network is seen to work: some server
-	// answered since this stream last failed so, or the file came already.
+	// answered since this stream last failed so, or the file came already;
+	// never for a file of which a try brought bytes: the way there works by
+	// turns, a link that goes down and up, waited out for as long as it takes.
 	bool charged = a.fault != grab_fault_network;
+	bool stay = false;
 	if (!charged) {
-		charged = g_grab.answers != st.answer_mark || st.tries.came;
+		charged = !st.tries.flowed && (g_grab.answers != st.answer_mark || st.tries.came);
 		st.answer_mark = g_grab.answers;
+		// the part of the file that came is that server's: asked again, for a
+		// while, as long as no try begun since the last news of this file
+		// received anything (one begun before may still have been on its way)
+		stay = st.tries.flowed && g_grab.answered_start <= st.fresh_mark && st.net_fails < grab_part_patience;
+		st.fresh_mark = g_grab.tries_started;
 	} else {
 		answered(i);	// if not with the file
+		// a connection cut before new bytes came, to the server that has the
+		// file's part: charged, and that server asked again while it is not spent
+		stay = st.tries.flowed && (a.transfer.kind == http_failed_cut || a.transfer.kind == http_failed_silent);
 	}
 	if (charged && tries_failed(st.tries, a)) {
 		go_on_without(f, st.tries, destination);
 		return 1;
 	}
-	st.retry_server = g_engine.stg.sel_server = next_server(st.tries, sel);
+	stay = stay && sel >= 0 && sel < server_slots && !(st.tries.spent & (1u << sel));
+	st.retry_server = g_engine.stg.sel_server = stay ? sel : next_server(st.tries, sel);
 	float pause = 0;
 	st.net_wait = a.fault == grab_fault_network;
 	if (st.net_wait)
@@ -818,6 +857,8 @@ static void stream_step(const std::string& folder, int i, int f)
 		st.action = action_download;
 		if (!http.busy(st.slot)) {	// a new transfer
 			st.seen = 0;
+			st.flowing = 0;
+			st.started = ++g_grab.tries_started;
 			st.archive = grab_archive_path(f);
 			grab_meter_begins(i, v.kb1);
 		}
@@ -843,10 +884,14 @@ static void stream_step(const std::string& folder, int i, int f)
 			finished = attempt_failed(i, f, sel, remote, destination);
 		} else {
 			const http_progress p = http.progress(st.slot);
+			if (st.seen < p.resumed) st.seen = p.resumed;	// an earlier try's bytes count once
 			if (p.running && p.received > st.seen) {
 				grab_meter_received(i, p.received - st.seen);
 				st.seen = p.received;
 				answered(i);
+				if (!st.flowing) g_grab.answered_start = std::max(g_grab.answered_start, st.started);
+				st.flowing = 1;
+				st.tries.flowed = 1;
 			}
 			st.quiet = p.running ? p.quiet : 0;
 			if (!p.running)
@@ -867,6 +912,7 @@ static void stream_step(const std::string& folder, int i, int f)
 		g_grab.moved = 1;
 		st.tries = grab_tries();
 		st.failed = 0;
+		st.resuming = 0;
 		adjust_streams(i);
 	}
 }
@@ -994,14 +1040,14 @@ static void show_streams()
 	const int count = (int)sim_info.size();
 	int failing = !g_grab.retry_files.empty(), newest = -1;
 	auto later = [](const grab_stream& a, const grab_stream& b) {
-		const bool fa = a.failed && !a.take, fb = b.failed && !b.take;
+		const bool fa = a.failed && !a.take && !a.resuming, fb = b.failed && !b.take && !b.resuming;
 		if (fa != fb) return fa;
 		return fa ? a.failed_at > b.failed_at : a.taken > b.taken;
 	};
 	for (int i = 0; i < http_stream_count; ++i) {
 		const grab_stream& st = g_grab.streams[i];
 		if (!st.on || st.file >= count || !st.taken) continue;
-		failing |= st.failed && !st.take;
+		failing |= st.failed && !st.take && !st.resuming;
 		if (newest < 0 || later(st, g_grab.streams[newest])) newest = i;
 	}
 	g_engine.stg.download_error = failing;
@@ -1183,6 +1229,18 @@ grab_outcome grab_run_outcome()
 	}
 	o.not_on_servers = all_missing;
 	o.not_listable = UTIL_listed_refused();
+	// each missing file's own cause; one the run did not come to was left when it stopped
+	std::map<std::string, grab_not_installed> cause;
+	for (const grab_failure& g : g_grab.failed) cause[g.destination] = {g.destination, g.tries.telling.why, g.tries.telling};
+	for (const UTIL_refused_path* r : refused_here()) {
+		const std::string place = refused_place(g_grab.folder, *r);
+		cause[place] = {place, failed_listing, {}};
+	}
+	for (const auto& w : g_grab.check_wrong) cause[w.first] = {w.first, failed_changed, {}};
+	for (const std::string& local : o.missing) {
+		auto c = cause.find(local);
+		o.files.push_back(c != cause.end() ? c->second : grab_not_installed{local, failed_stopped, {}});
+	}
 	return o;
 }
 

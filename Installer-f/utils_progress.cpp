@@ -178,6 +178,22 @@ void grab_unpack_slot_give(int k, float kb2)
 	s.busy = slot_idle;
 }
 
+bool grab_unpack_shown(std::string& file, float& share)
+{
+	int64_t most_left = -1;
+	for (const grab_unpack_slot& s : g_grab.unpack_meter.slots) {
+		const int f = s.file.load();
+		if (s.busy.load() != slot_running || f < 0 || f >= (int)sim_info.size()) continue;
+		const file_version_struct& v = sim_info[f].versions.back();
+		const int64_t size = (int64_t)(v.kb2 * 1000), written = s.written.load();
+		if (size - written <= most_left) continue;
+		most_left = size - written;
+		file = v.path.substr(v.path.rfind('/') + 1);
+		share = size > 0 ? std::min(1.0f, (float)written / (float)size) : 0;
+	}
+	return most_left >= 0;
+}
+
 float grab_estimate_left(const grab_work_left& w)
 {
 	const bool downloading = w.small_files > 0 || w.large_kb > 0 || w.largest_kb > 0;

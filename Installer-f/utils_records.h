@@ -172,7 +172,11 @@ enum grab_failed_why {
 	failed_transfer,	// the servers answered and would not deliver it
 	failed_extract,		// the archives they sent would not unpack
 	failed_signature,	// every copy they sent differed from the release
-	failed_copy			// it came, and the copy could not take it
+	failed_copy,		// it came, and the copy could not take it
+	// and, named at the end only, not as the outcome of attempts:
+	failed_listing,		// the release lists it at a path this installer cannot take
+	failed_changed,		// the final check found it not as the run left it
+	failed_stopped		// not fetched: a write on this computer stopped the run
 };
 
 // One failed attempt at a file: where its fault lay (grab_fault_*), what the
@@ -193,6 +197,7 @@ struct grab_tries {
 	int          count[server_slots] = {};	// failed attempts each server is charged with
 	unsigned     spent = 0;		// servers not asked for it again, a bit each
 	int          came = 0;		// it arrived from some server: the network reaches it
+	int          flowed = 0;	// a try brought bytes of it: the way to its server works, if by turns
 	grab_attempt telling;		// the failure that tells most so far (why -1: none)
 };
 
@@ -232,10 +237,14 @@ struct grab_stream {
 	int        server = 0;	// the server its running transfer was asked of
 	int        retry_server = 0;	// the one to ask next: what its last failure drew
 	int        failed = 0;		// an attempt at the file in hand failed: the next asks retry_server
+	int        resuming = 0;	// ... but brought new bytes: the next goes on from there
 	float      retry_at = 0;	// when its next try may start after a failure (xtim.elapsed)
 	int        net_fails = 0;	// failures in a row with no answer at all: each doubles the pause
 	int        net_wait = 0;	// its pause is one of those: it waits for the network
 	int64_t    seen = 0;		// body bytes of its running transfer seen so far
+	int        flowing = 0;	// its running transfer has received bytes
+	unsigned   started = 0;	// the run's count of tries begun when its running one began
+	unsigned   fresh_mark = 0;	// ... when its file last made progress or met no answer
 	unsigned   answer_mark = 0;	// the answers counted when it last failed with no answer
 	int        slot = 0;		// its HTTP slot: the transfer runs there
 	std::string archive;		// where its running transfer writes the archive
@@ -323,6 +332,8 @@ struct UTIL_grab_run {
 	// a failure with no answer at all counts against a server only when some
 	// server answered since the stream's last such failure.
 	unsigned answers = 0;
+	unsigned tries_started = 0;	// transfers the streams began
+	unsigned answered_start = 0;	// the latest begun of them that received bytes (its count then)
 	unsigned taken = 0;	// files the streams took in this run
 	unsigned failures = 0;	// attempts of the streams that failed in this run
 	int      shown = -1;	// the stream the screen shows (stg.action, crnt_file_*), -1 none yet

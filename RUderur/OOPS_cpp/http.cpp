@@ -305,6 +305,14 @@ bool down_class::parse_head()
 			return false;
 		}
 	}
+	if (status_code == 206) {
+		if (take_range()) return true;
+		error = err_net_bad_state;
+		return false;
+	}
+	// the whole body again: what an earlier try brought goes
+	resume_part.reset();
+	resume_from = 0;
 	// a small body costs less in memory than a file made, written, read and removed
 	in_memory = memory_max > 0 && content_length >= 0 && content_length <= memory_max;
 	if (in_memory) {
@@ -314,6 +322,31 @@ bool down_class::parse_head()
 		file.reset(new land_file(local_path, (uint64_t)max_bytes));
 		if ((error = file->open()) != 0) close_file();
 	}
+	return true;
+}
+
+bool down_class::take_range()
+{
+	// "bytes FIRST-LAST/TOTAL", going on exactly where the part ends, to the end
+	// of the body the part is of
+	auto cr = headers.find("Content-Range");
+	long long first = -1, last = -1, total = -1;
+	int used = 0;
+	const bool parsed = cr != headers.end() &&
+	                    sscanf(cr->second.c_str(), "bytes %lld-%lld/%lld%n", &first, &last, &total, &used) == 3 &&
+	                    used == (int)cr->second.size();
+	const bool fits = parsed && resume_part && first == resume_from && first <= last && last + 1 == total &&
+	                  (resume_total < 0 || total == resume_total) && total <= max_bytes &&
+	                  (content_length < 0 || content_length == total - first);
+	if (!fits) {
+		xer << "Refused a partial answer that does not go on from byte " << resume_from << " ("
+		    << (cr != headers.end() ? UTL_log_safe(cr->second) : std::string("no Content-Range")) << ") for "
+		    << UTL_log_safe(local_path) << "\n";
+		return false;
+	}
+	file = std::move(resume_part);
+	content_length = total;
+	bytes_received = first;
 	return true;
 }
 
@@ -504,9 +537,6 @@ int http_failure::side() const
 	case http_failed_name:
 	case http_failed_refused:
 	case http_failed_no_route: return http_side_network;
-	case http_failed_status:
-		// a proxy that could not get the server's answer says so with one of its own
-		return !proxy.empty() && status >= 500 && status <= 504 && status != 501 ? http_side_network : http_side_server;
 	case http_failed_cut:
 	case http_failed_silent: return answered ? http_side_server : http_side_network;
 	default: return http_side_server;
@@ -542,6 +572,7 @@ http_progress http_class::progress(int slot) const
 	p.running = true;
 	p.length = d->content_length;
 	p.received = d->bytes_received;
+	p.resumed = d->headers_done ? d->resume_from : 0;
 	p.quiet = xtim.elapsed - d->last_progress;
 	return p;
 }
@@ -553,6 +584,7 @@ void http_class::drop(int slot)
 	r.transfer = nullptr;
 	r.body_held = false;
 	r.body.clear();
+	r.part.reset();
 }
 
 bool http_class::take_body(int slot, std::string& body)
@@ -639,6 +671,39 @@ int http_class::net_wait(int first, int last, int ms, int extra_fd)
 	return r > 0 ? 1 : 0;
 }
 
+// What a kept part belongs to: the same file from the same server.
+static std::string request_key(const std::string& server, const std::string& path, const std::string& local)
+{
+	return server + "\n" + path + "\n" + local;
+}
+
+// A transfer that failed after a whole head and some of a body of known
+// length, with nothing wrong in what came: the slot keeps that part for the
+// next try of the same request, and the failure says how much this try added.
+void http_class::keep_part(slot_record& rec, down_class* d, const std::string& key)
+{
+	// no byte of an answer came: the part waits for the next try as it is
+	if (d->resume_part && d->wire_bytes == 0) {
+		rec.part = std::move(d->resume_part);
+		return;
+	}
+	const bool usable = d->headers_done && d->error == 0 && d->status_code >= 200 && d->status_code <= 299 &&
+	                    !d->chunked && !d->in_memory && d->file && d->content_length > 0 &&
+	                    d->bytes_received < d->content_length && (int64_t)d->file->size() == d->bytes_received;
+	if (!usable) return;
+	rec.failure.brought = d->bytes_received - d->resume_from;
+	if (d->bytes_received == 0) return;
+	rec.part = std::move(d->file);
+	rec.part_key = key;
+	rec.part_total = d->content_length;
+	// a server whose file changed since answers If-Range with the whole new one
+	auto etag = d->headers.find("ETag");
+	auto modified = d->headers.find("Last-Modified");
+	rec.part_validator = etag != d->headers.end() && etag->second.compare(0, 2, "W/") != 0 ? etag->second
+	                     : modified != d->headers.end()                                 ? modified->second
+	                                                                                    : std::string();
+}
+
 int http_class::net_check(int slot, std::string server, std::string path, const std::string& local,
                           int64_t max_bytes, int64_t memory_max)
 {
@@ -684,9 +749,22 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 		hdrs["Host"] = server;
 		hdrs["User-agent"] = http_agent_text();
 		hdrs["Connection"] = "close";
+		// a body an earlier try of this same request left: only the rest is asked for
+		const std::string key = request_key(server, path, local);
+		if (rec.part && (rec.part_key != key || rec.part->size() == 0)) rec.part.reset();
+		const int64_t from = rec.part ? (int64_t)rec.part->size() : 0;
+		if (from > 0) {
+			hdrs["Range"] = "bytes=" + std::to_string(from) + "-";
+			if (!rec.part_validator.empty()) hdrs["If-Range"] = rec.part_validator;
+		}
 		d = new down_class(server.c_str(), 80, path.c_str(), false, hdrs, nullptr, 0, local.c_str());
 		d->max_bytes = max_bytes;
 		d->memory_max = memory_max;
+		if (from > 0) {
+			d->resume_part = std::move(rec.part);
+			d->resume_from = from;
+			d->resume_total = rec.part_total;
+		}
 		rec.local_error = 0;
 		rec.body_held = false;
 		rec.body.clear();
@@ -698,6 +776,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	if (d->lookup) {
 		if (xtim.elapsed - d->last_progress > (float)http_stall_seconds) {
 			failed = failure_of(d, server, true);
+			keep_part(rec, d, request_key(server, path, local));
 			delete d;
 			d = nullptr;
 			return http_failed;
@@ -711,6 +790,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	    d->socket->status != socket_error) {
 		if (xtim.elapsed - d->last_progress > (float)http_stall_seconds) {
 			failed = failure_of(d, server, true);
+			keep_part(rec, d, request_key(server, path, local));
 			delete d;
 			d = nullptr;
 			return http_failed;
@@ -751,6 +831,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	// A transfer's own error is an errno only when its local file failed.
 	if (d->error > 0 && d->error < err_zip_open) rec.local_error = d->error;
 	failed = failure_of(d, server, false);
+	keep_part(rec, d, request_key(server, path, local));
 
 	// a modal alert here would hold every other stream until it is clicked away
 	if (d->status_code == 404 && slot < http_slot_stream_first) {

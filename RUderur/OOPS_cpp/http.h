@@ -57,16 +57,15 @@ enum http_failure_side { http_side_none = 0, http_side_network, http_side_server
 struct http_failure {
 	int         kind = http_failed_not;
 	bool        answered = false;	// the answer had begun: bytes of it came
+	int64_t     brought = 0;	// body bytes this try added to the part kept for the next
 	int         status = 0;		// the error answer's status code
 	std::string reason;			// and its reason text
 	std::string server;			// the server asked
 	std::string proxy;			// "host:port" of the proxy the request went through; empty when direct
 	int         os_error = 0;	// the errno that ended the connection or failed the file, when one did
-	// http_side_*. A connection that ended or went quiet before any byte came
-	// had no answer at all; so had one whose proxy answered 500, 502, 503 or
-	// 504, as a proxy does that cannot reach the server (a server's own 503
-	// passed on looks the same: whoever retries tells them apart by whether
-	// other servers answer meanwhile).
+	// http_side_*. Only a connection that ended or went quiet before any byte
+	// came had no answer at all. A proxy that answered, with whatever error of
+	// its own or passed on, is a route that works: the fault is the server's.
 	int side() const;
 };
 
@@ -94,6 +93,12 @@ public:
 	int64_t           max_bytes;		// a body longer than this fails the transfer
 	std::string       proxy_used;		// "host:port" when the request goes through a proxy
 	int64_t           wire_bytes = 0;	// bytes read from the connection, head and framing included
+	// A body an earlier try left cut short: the request asks for the rest
+	// (resume_from on), and a 206 whose Content-Range goes on from there
+	// writes on into `resume_part`; any other answer starts from byte 0.
+	std::unique_ptr<land_file> resume_part;
+	int64_t           resume_from = 0;	// body bytes that came before this try; 0 once it starts afresh
+	int64_t           resume_total = -1;	// the whole body's length as the first try announced it
 	// A body sent in chunks (Transfer-Encoding: chunked) is read through its
 	// framing: where the reader stands, the data left of the chunk, a size or
 	// trailer line not yet whole. Its end, or the clean close of a body sent
@@ -127,6 +132,7 @@ public:
 	void peer_closed();
 
 private:
+	bool           take_range();	// a 206: true when it goes on where the part ends
 	std::string    server_name;		// as asked, for the failed lookup's note
 	unsigned short connect_port = 0;
 	// one owner of the socket and the file
@@ -143,7 +149,8 @@ private:
 struct http_progress {
 	bool    running = false;	// a transfer is in the slot
 	int64_t length = -1;		// the body's announced length; -1 until known or when none was sent
-	int64_t received = 0;		// body bytes taken
+	int64_t received = 0;		// body bytes taken, an earlier try's included
+	int64_t resumed = 0;		// ... of them an earlier try brought (known once the head came)
 	float   quiet = 0;			// seconds since it last made progress
 };
 
@@ -167,6 +174,9 @@ public:
 	// The body lands at `local` only whole (land_file): a failed transfer
 	// leaves what was there. memory_max: a body whose announced length is at
 	// most this is held in memory and no file is made; take_body hands it over.
+	// A body to a file that was cut short is kept by the slot (failure's
+	// `brought` counts what that try added): the next transfer on the slot of
+	// the same server, path and file asks only for the rest.
 	int net_check(int slot, std::string server, std::string path, const std::string& local,
 	              int64_t max_bytes = http_default_limit, int64_t memory_max = 0);
 	// After net_check gave 1: true when the body was held in memory, moved
@@ -177,7 +187,8 @@ public:
 	bool busy(int slot) const;
 	// The running transfer's progress (running false when the slot is free).
 	http_progress progress(int slot) const;
-	// Ends the slot's transfer, if one runs; its partial body is removed.
+	// Ends the slot's transfer, if one runs; its partial body is removed, and
+	// so is a part kept from a failed try.
 	void drop(int slot);
 	// Why the slot's last transfer failed; cleared when one succeeds.
 	const http_failure& failure(int slot) const;
@@ -210,6 +221,10 @@ private:
 		int          local_error = 0;
 		bool         body_held = false;	// the last completed body is in `body`
 		std::string  body;
+		std::unique_ptr<land_file> part;	// a body cut short, for the next try at part_key
+		std::string  part_key;
+		int64_t      part_total = -1;
+		std::string  part_validator;	// the answer's ETag or Last-Modified: If-Range
 		std::string  last_error;
 		std::string  error_subject;	// its server and path
 		int          error_repeats = 0;
@@ -220,6 +235,7 @@ private:
 	slot_record&       record(int slot);
 	const slot_record& record(int slot) const;
 	void log_error(int slot, const std::string& subject, const std::string& report);
+	void keep_part(slot_record& rec, down_class* d, const std::string& key);
 	void log_repeats(int slot);
 };
 

@@ -530,7 +530,8 @@ TEST_F(WebInstall, BackDuringTheFinalCheckDoesNotSkipIt)
 }
 
 // A mirror that stops sending in the middle of a file: after a few seconds of
-// nothing the file shown is said to wait for that server, not to stand at a share.
+// nothing the file shown is said to wait for that server, not to stand at a
+// share; once the try gives up, the next asks the same server for the rest.
 TEST_F(WebInstall, AStalledMirrorIsNamedAsWaitedFor)
 {
 	ready_keeping_changes();
@@ -566,16 +567,25 @@ TEST_F(WebInstall, AStalledMirrorIsNamedAsWaitedFor)
 	EXPECT_EQ(0, stg.download_error);	// still waiting, nothing failed yet
 	const int f = file_of_local(copy_dir + crnt_file_path);	// the file shown by its place in the copy
 	ASSERT_GE(f, 0) << crnt_file_path;
-	// past the stall limit it fails: the server stopped sending, it did answer
+	// past the stall limit the try ends; what it brought is progress: no
+	// failure is shown, and the same server is asked for the rest
 	xtim.elapsed += http_stall_seconds;
 	ASSERT_EQ(0, grab_files(copy_dir));
-	EXPECT_EQ(1, stg.download_error);
-	std::string file;
-	const grab_attempt& a = grab_last_attempt(file);
-	EXPECT_EQ(crnt_file_path, file);
-	EXPECT_EQ(http_failed_silent, a.transfer.kind);
-	EXPECT_TRUE(a.transfer.answered);
-	EXPECT_EQ(http_side_server, a.transfer.side());
+	EXPECT_EQ(0, stg.download_error);
+	EXPECT_EQ(http_failed_silent, http.failure(http_slot_stream_first).kind);
+	EXPECT_GE(http.failure(http_slot_stream_first).brought, 50000);
+	EXPECT_NE(std::string::npos, log_text().find("Cut short: /stall/100000/")) << log_text();
+	auto ranged = [&] {
+		for (const std::string& head : fs.requests())
+			if (head.find("\r\nRange: bytes=") != std::string::npos) return true;
+		return false;
+	};
+	for (int k = 0; k < 5000 && !ranged(); ++k) {
+		ASSERT_EQ(0, grab_files(copy_dir));
+		grab_files_wait(2);
+	}
+	EXPECT_TRUE(ranged());
+	EXPECT_EQ(0, g_grab.streams[0].tries.count[0]) << "nothing charged";
 }
 
 // The fault server as mirror 0 answers 503 to everything; nginx as mirror 1

@@ -290,6 +290,9 @@ TEST_F(HttpServers, FaultsFailAndKeepTheOldFile)
 		if (fault.kind != http_failed_cut && strcmp(f, "/long/1000") != 0) continue;
 		EXPECT_EQ(net_get(3, faulty, f, local("placed.bin"), 10), 2) << f;
 		EXPECT_FALSE(exists(local("placed.bin"))) << f;
+		// a body cut short waits beside it for the next try, until the slot is dropped
+		EXPECT_EQ(temporaries(), fault.kind == http_failed_cut ? 1 : 0) << f;
+		http.drop(3);
 		EXPECT_EQ(temporaries(), 0) << f;
 	}
 	EXPECT_EQ(net_get(3, faulty, "/status/503", file), 2);
@@ -305,6 +308,55 @@ TEST_F(HttpServers, FaultsFailAndKeepTheOldFile)
 	EXPECT_EQ(http.failure(3).kind, http_failed_not);	// a success clears the last failure
 	EXPECT_EQ(net_get(3, mirror1, "/no-such.bin", file), 2);
 	EXPECT_EQ(TS_read_file(file), TS_read_file(www + "/mid.bin"));
+}
+
+// A body cut short is kept: the next try of the same request asks for the
+// rest, and a 206 that goes on from there completes it; any other answer
+// starts from byte 0. Another request on the slot drops what was kept.
+TEST_F(HttpServers, CutBodiesGoOnWhereTheyStopped)
+{
+	const struct {
+		const char* path;
+		int         tries;	// until the body is whole
+		int         ranged;	// requests that asked for the rest
+	} cuts[] = {
+		{"/cut/400000", 4, 3},	// a quarter a connection, closed
+		{"/cutreset/400000", 4, 3},	// ... reset
+		{"/cutonce200/400000", 2, 1},	// the rest asked for, the whole sent: from 0
+		{"/badrange/400000", 3, 1},	// a 206 from elsewhere is refused, then from 0
+	};
+	std::string file = local("resumed.bin");
+	for (const auto& c : cuts) {
+		const size_t before = fs->requests().size();
+		int r = 2, tries = 0;
+		int64_t brought = 0;
+		while (r == 2 && tries < 8) {
+			r = net_get(2, faulty, c.path, file);
+			++tries;
+			brought += http.failure(2).brought;
+			if (r == 2) {
+				EXPECT_FALSE(exists(file)) << c.path << ": nothing at the name until whole";
+			}
+		}
+		EXPECT_EQ(r, 1) << c.path;
+		EXPECT_EQ(tries, c.tries) << c.path;
+		EXPECT_TRUE(TS_read_file(file) == pattern(400000)) << c.path;
+		int ranged = 0;
+		const auto reqs = fs->requests();
+		for (size_t k = before; k < reqs.size(); ++k) ranged += reqs[k].find("\r\nRange: bytes=") != std::string::npos;
+		EXPECT_EQ(ranged, c.ranged) << c.path;
+		EXPECT_GT(brought, 0) << c.path;
+		unlink(file.c_str());
+	}
+	// what one request left is never the start of another
+	EXPECT_EQ(net_get(2, faulty, "/cut/40000", file), 2);
+	EXPECT_EQ(http.failure(2).brought, 10000);
+	const size_t before = fs->requests().size();
+	EXPECT_EQ(net_get(2, faulty, "/ok/5000", file), 1);
+	EXPECT_EQ(fs->requests().back().find("Range:"), std::string::npos);
+	EXPECT_EQ(fs->requests().size(), before + 1);
+	EXPECT_TRUE(TS_read_file(file) == pattern(5000));
+	EXPECT_EQ(temporaries(), 0);
 }
 
 TEST_F(HttpServers, FileNotFoundAlertOncePerFile)
@@ -384,19 +436,22 @@ TEST_F(HttpServers, BadNamesAndUnreachableServers)
 	EXPECT_EQ(http.failure(1).proxy, "127.0.0.27:80");
 	EXPECT_EQ(http.failure(1).server, mirror1);
 	// a proxy that cannot reach the server answers with an error of its own:
-	// still no answer from the server
+	// the route answered, so the fault is the server's
 	use_proxy(proxy, proxy_port);
 	EXPECT_EQ(net_get(1, "127.0.0.27", "/x", local("refused")), 2);
 	EXPECT_EQ(http.failure(1).kind, http_failed_status);
 	EXPECT_GE(http.failure(1).status, 500);
-	EXPECT_EQ(http.failure(1).side(), http_side_network);
+	EXPECT_EQ(http.failure(1).side(), http_side_server);
 	EXPECT_EQ(http.failure(1).proxy, std::string(proxy) + ":" + std::to_string(proxy_port));
-	// what the proxy passes on is the server's answer, its gateway errors aside
+	// what the proxy passes on is the server's answer, a 5xx too
 	for (int status : {404, 302, 501, 502, 503, 504}) {
 		EXPECT_EQ(net_get(1, faulty, "/status/" + std::to_string(status), local("refused")), 2) << status;
 		EXPECT_EQ(http.failure(1).status, status);
-		EXPECT_EQ(http.failure(1).side(), status >= 502 ? http_side_network : http_side_server) << status;
+		EXPECT_EQ(http.failure(1).side(), http_side_server) << status;
 	}
+	EXPECT_EQ(net_get(1, faulty, "/unavailable/x.zip/a/x.zip", local("refused")), 2);
+	EXPECT_EQ(http.failure(1).status, 503);
+	EXPECT_EQ(http.failure(1).side(), http_side_server);
 	use_proxy("", 0);
 	// connected, then cut before any byte came: no answer either
 	EXPECT_EQ(net_get(1, faulty, "/resetnow", local("refused")), 2);

@@ -4,7 +4,7 @@
 Usage: fault_server.py --addr 127.0.0.23 --port 80 [--record DIR] [--lifetime 120]
 
 Every request it reads (head and body) is stored byte for byte as DIR/NNNN.req (when
---record is given). The answer is chosen by the first segment of the path
+--record is given), and the count of bytes it sent so far as DIR/sent.txt. The answer is chosen by the first segment of the path
 (an absolute "http://host/..." request line, as a proxy gets it, counts by its
 path); N is the number after it, e.g. "/ok/100":
 
@@ -34,6 +34,14 @@ path); N is the number after it, e.g. "/ok/100":
   /bigbody/N       Content-Length N, then body bytes without end
   /twolengths/N    two Content-Length lines, N and N + 10, then N + 10 bytes
   /endlessbody     no Content-Length, body bytes without end
+  /cut/N           like ok, each connection closed after N/4 body bytes; "Range: bytes=A-"
+                   gets 206 and the rest from A (also cut)
+  /cutreset/N      the same, each connection reset instead
+  /cutsilent/N     the same, each connection silent instead
+  /cutonce200/N    the first request of the path like cut (N/2 bytes); later ones the
+                   whole body with 200, whatever Range asks
+  /badrange/N      the first request of the path like cutonce200; later ones with a Range
+                   get a 206 whose Content-Range starts a byte later than asked
 
 With --root DIR, archives below DIR (PATH is the rest of the path after the mode):
 
@@ -56,6 +64,12 @@ As a mirror behind nothing, or as the proxy a program is told to use:
   --files DIR     a path of no mode above is a file below DIR (404 when there is none);
                   the Host of an absolute request line is not looked at
   --rate N        files are sent at N bytes a second, each connection on its own
+  --cut N         each connection that sends a file stops after N of its body bytes:
+                  --cut-how close (the default), reset or silent; a file is sent from
+                  byte A with 206 to "Range: bytes=A-" (always, with or without --cut)
+  /unavailable/NAME/PATH   PATH as above, but 503 Service Unavailable with a proxy's
+                  page and "Via" when its last name is NAME: a mirror's 503 a proxy
+                  passes on, for that one file
   --switch FILE   read at every request and every piece sent: "refuse" resets each
                   new connection at once and cuts those under way, "503" answers 503
                   Service Unavailable and cuts those under way, "portal" answers every
@@ -149,10 +163,37 @@ PORTAL = (b"<!DOCTYPE html>\n<html><head><title>Sign in</title></head>\n"
           b"<body><h1>Welcome to the Airport Lounge network</h1><p>Please sign in to use the internet.</p></body></html>\n")
 
 
-def send_file(sock, data):
-    """The whole answer at --rate, cut when the switch says the network went away."""
-    head = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(data)
+def asked_from(head):
+    """The first byte a "Range: bytes=A-" asks for, or None."""
+    m = re.search(rb"\r\nrange: *bytes=(\d+)-\r\n", head, re.I)
+    return int(m.group(1)) if m else None
+
+
+def cut_off(sock, how):
+    if how == "reset":
+        reset(sock)
+    elif how == "silent":
+        hold(sock)
+    else:
+        sock.close()
+
+
+def send_file(sock, data, head_in=b""):
+    """The answer at --rate (the rest from a range asked for, with 206), cut after
+    --cut body bytes, or when the switch says the network went away."""
+    start = asked_from(head_in)
+    if start is not None and 0 < start < len(data):
+        head = b"HTTP/1.1 206 Partial Content\r\nContent-Length: %d\r\nContent-Range: bytes %d-%d/%d\r\n\r\n" % (
+            len(data) - start, start, len(data) - 1, len(data))
+        data = data[start:]
+    else:
+        head = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(data)
     sock.sendall(head)
+    if args.cut and len(data) > args.cut:
+        data = data[:args.cut]
+        after = lambda: cut_off(sock, args.cut_how)
+    else:
+        after = None
     piece = max(1024, (args.rate or 0) // 10) if args.rate else 65536
     for i in range(0, len(data), piece):
         state = switched()
@@ -165,16 +206,18 @@ def send_file(sock, data):
         sock.sendall(data[i:i + piece])
         if args.rate:
             time.sleep(len(data[i:i + piece]) / args.rate)
+    if after:
+        after()
 
 
-def serve_file(sock, rest):
+def serve_file(sock, rest, head_in=b""):
     root = os.path.realpath(args.files)
     path = os.path.realpath(os.path.join(root, rest.lstrip("/")))
     if not path.startswith(root + os.sep) or not os.path.isfile(path):
         answer(sock, "404 Not Found", ["Content-Length: 0"], b"")
         return
     with open(path, "rb") as f:
-        send_file(sock, f.read())
+        send_file(sock, f.read(), head_in)
 
 
 def archive(sock, kind, rest):
@@ -246,9 +289,31 @@ def answer(sock, status, headers, data):
     sock.sendall(head.encode() + b"\r\n" + data)
 
 
+sent_bytes = [0]
+
+
+class Counted:
+    """A connection that counts the bytes sent on it, into --record's sent.txt."""
+
+    def __init__(self, sock):
+        self.sock = sock
+
+    def sendall(self, data):
+        with seq_lock:
+            sent_bytes[0] += len(data)
+            total = sent_bytes[0]
+        self.sock.sendall(data)
+        if args.record:
+            with open(os.path.join(args.record, "sent.txt"), "w") as f:
+                f.write("%d\n" % total)
+
+    def __getattr__(self, name):
+        return getattr(self.sock, name)
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
-        sock = self.request
+        sock = Counted(self.request)
         head = b""
         while b"\r\n\r\n" not in head and len(head) < 65536:
             try:
@@ -291,18 +356,51 @@ class Handler(socketserver.BaseRequestHandler):
             if state == "silent":
                 hold(sock)
                 return
+            if kind == "unavailable" and len(segs) > 3:
+                rest = urllib.parse.unquote("/".join(segs[3:]).split("?")[0])
+                if rest.rsplit("/", 1)[-1] == urllib.parse.unquote(segs[2]):
+                    page = b"<html><body><h1>Service Unavailable</h1>The server is busy.</body></html>\n"
+                    answer(sock, "503 Service Unavailable", ["Via: 1.1 proxy", "Content-Type: text/html",
+                                                             "Content-Length: %d" % len(page)], page)
+                elif args.files:
+                    serve_file(sock, rest, head)
+                else:
+                    archive(sock, "plain", rest)
+                return
             if kind in ARCHIVE_KINDS:
                 archive(sock, kind, urllib.parse.unquote("/".join(segs[2:]).split("?")[0]))
                 return
             if args.files and kind not in KINDS:
-                serve_file(sock, urllib.parse.unquote(target.split("?")[0]))
+                serve_file(sock, urllib.parse.unquote(target.split("?")[0]), head)
                 return
-            self.respond(sock, kind, n)
+            self.respond(sock, kind, n, head, target)
         except OSError:
             pass
 
-    def respond(self, sock, kind, n):
-        if kind == "ok":
+    def respond(self, sock, kind, n, head=b"", target=""):
+        if kind in ("cut", "cutreset", "cutsilent", "cutonce200", "badrange"):
+            with served_lock:
+                first = target not in served
+                served.add(target)
+            start = asked_from(head)
+            data = body(n)
+            if kind in ("cutonce200", "badrange") and not first:
+                if kind == "badrange" and start:
+                    answer(sock, "206 Partial Content", ["Content-Length: %d" % (n - start - 1),
+                                                         "Content-Range: bytes %d-%d/%d" % (start + 1, n - 1, n)],
+                           data[start + 1:])
+                else:
+                    answer(sock, "200 OK", ["Content-Length: %d" % n], data)
+                return
+            if start is not None and 0 < start < n:
+                head_out = ["Content-Length: %d" % (n - start), "Content-Range: bytes %d-%d/%d" % (start, n - 1, n)]
+                status, data = "206 Partial Content", data[start:]
+            else:
+                head_out, status = ["Content-Length: %d" % n], "200 OK"
+            answer(sock, status, head_out, data[:n // 2 if kind in ("cutonce200", "badrange") else max(1, n // 4)])
+            time.sleep(0.05)
+            cut_off(sock, {"cutreset": "reset", "cutsilent": "silent"}.get(kind, "close"))
+        elif kind == "ok":
             answer(sock, "200 OK", ["Content-Length: %d" % n], body(n))
         elif kind == "noreason":
             answer(sock, "200", ["Content-Length: %d" % n], body(n))
@@ -376,7 +474,8 @@ class Handler(socketserver.BaseRequestHandler):
 
 KINDS = {"ok", "noreason", "lower", "interim", "dribble", "stall", "stallhead", "reset", "resetnow", "short", "long", "nolength",
          "nolengthopen", "status", "endless", "manyheaders", "negative", "badlength", "hugelength", "len64", "badstatus",
-         "chunked", "clte", "bigbody", "twolengths", "endlessbody"}
+         "chunked", "clte", "bigbody", "twolengths", "endlessbody", "cut", "cutreset", "cutsilent", "cutonce200",
+         "badrange", "unavailable"}
 
 
 ARCHIVE_KINDS = {"wrongonce", "wrongalways", "badzip", "plain", "cutfirst", "redirect", "headclose", "chunks", "closed"}
@@ -397,6 +496,8 @@ def main():
     p.add_argument("--root")
     p.add_argument("--files")
     p.add_argument("--rate", type=int, default=0)
+    p.add_argument("--cut", type=int, default=0)
+    p.add_argument("--cut-how", default="close", choices=["close", "reset", "silent"])
     p.add_argument("--switch")
     args = p.parse_args()
     if not args.addr.startswith("127."):

@@ -245,6 +245,8 @@ struct TS_fault_server : TS_server {
 	std::string files;	// when set before start: the folder served to paths of no mode
 	std::string switch_file;	// when set before start: "refuse", "503", "portal" or "silent" in it takes the network away
 	int         rate = 0;	// when set before start: bytes a second for each file served from `files`
+	int         cut = 0;	// when set before start: each connection stops after this many body bytes of a file
+	std::string cut_how;	// ... by "close" (the default), "reset" or "silent"
 
 	bool start(const std::string& addr_, int port_, const std::string& work_, int lifetime = 120)
 	{
@@ -260,7 +262,8 @@ struct TS_fault_server : TS_server {
 		std::vector<std::string> cmd = {"/usr/bin/python3", script, "--addr", addr, "--port", std::to_string(port),
 		                                "--record", record, "--lifetime", std::to_string(lifetime)};
 		for (const auto& [opt, value] : {std::pair<const char*, std::string>{"--root", root}, {"--files", files},
-		                                 {"--switch", switch_file}, {"--rate", rate ? std::to_string(rate) : ""}})
+		                                 {"--switch", switch_file}, {"--rate", rate ? std::to_string(rate) : ""},
+		                                 {"--cut", cut ? std::to_string(cut) : ""}, {"--cut-how", cut_how}})
 			if (!value.empty()) {
 				cmd.push_back(opt);
 				cmd.push_back(value);

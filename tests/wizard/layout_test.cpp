@@ -22,12 +22,13 @@ static std::string read_all(const std::string& path)
 
 static const char* const kLanguages[6] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
 
-// Words a reader of the English screens once tripped over, in the records under `out`.
-static void english_words_read_well(const std::string& out)
+// Words a reader of the screens of language `l` once tripped over, in the records under `out`.
+static void words_read_well(const std::string& out, const std::string& l)
 {
 	static const struct {
 		const char* scene;
 		const char* line;
+		const char* lang = "English";
 	} words[] = {{"demo-done", "Finished Web Demo Install"},
 	             {"update-done", "Finished Web Update"},
 	             {"disc-change", "and click Next."},
@@ -42,9 +43,27 @@ static void english_words_read_well(const std::string& out)
 	             {"update-servers-failed", "could not get an answer from mirror-two.tarrowfield.example: 502 Bad Gateway."},
 	             {"update-servers-portal", "perhaps this network asks you to sign in first"},
 	             {"demo-install-error", "mirror-two.tarrowfield.example answered with an error: 503 Service Unavailable."},
-	             {"update-done-undelivered", "this copy could not take it: A folder on the way is a link"}};
+	             {"update-done-undelivered", "this copy could not take it: A folder on the way is a link"},
+	             // each file under its own cause, those that share one together, and only advice that fits
+	             {"update-done-undelivered", "would not deliver these files: 127.0.0.132 did not send the file but pointed "
+	                                         "elsewhere: 302 Found. Resources/objects/part 05.obj Resources/objects/part 06.obj "
+	                                         "This file came"},
+	             {"update-done-undelivered", "would not open: We were unable to open a zip file. It may be missing or damaged. "
+	                                         "Resources/objects/part 09.obj"},
+	             {"update-done-undelivered", "Once that is mended, try again"},
+	             {"update-done-undelivered", "Please tell the site that publishes these updates"},
+	             {"update-done-undelivered", "n'ont pas livré ces fichiers", "French"},
+	             {"update-done-undelivered", "nicht öffnen ließ", "German"},
+	             {"update-done-undelivered", "не отдали эти файлы", "Russian"},
+	             {"update-done-undelivered", "questo file che non si apre", "Italian"},
+	             {"update-done-undelivered", "estos archivos", "Spanish"},
+	             {"update-done-case", "Please tell the site that publishes these updates"},
+	             {"update-install-unpacking", "Unpacking texture_0.png, currently 50% done with that file."},
+	             {"update-install-unpacking", "left in the install."},
+	             {"update-install-unpacking", "Распаковываю texture_0.png", "Russian"}};
 	for (const auto& w : words) {
-		const std::string rec = read_all(out + "/English-" + w.scene + ".txt");
+		if (l != w.lang) continue;
+		const std::string rec = read_all(out + "/" + l + "-" + w.scene + ".txt");
 		// where a sentence wraps depends on the copy's path, so read each call's lines as one text
 		std::map<int, std::string> said;
 		std::istringstream in(rec);
@@ -59,9 +78,14 @@ static void english_words_read_well(const std::string& out)
 		}
 		bool found = false;
 		for (const auto& c : said) found = found || c.second.find(w.line) != std::string::npos;
-		EXPECT_TRUE(found) << w.scene << ": " << w.line << "\n" << rec;
+		EXPECT_TRUE(found) << l << " " << w.scene << ": " << w.line << "\n" << rec;
 		EXPECT_EQ(rec.find("approximately 0 "), std::string::npos) << w.scene;
 	}
+	if (l != "English") return;
+	// advice the user can follow: a case-differing entry is the site's to mend
+	EXPECT_EQ(read_all(out + "/English-update-done-case.txt").find("mended"), std::string::npos);
+	// while a file is unpacked and nothing flows, no download rate is told
+	EXPECT_EQ(read_all(out + "/English-update-install-unpacking.txt").find("downloading at"), std::string::npos);
 }
 
 // The layout host draws every scene in the language of index `lang` (as the
@@ -91,8 +115,8 @@ static void every_screen_fits(int lang)
 	static const char* const scenes[] = {
 		"demo-welcome", "demo-license", "demo-servers-downloading", "demo-servers-failed", "update-servers-failed", "update-servers-portal", "demo-destination", "demo-install",
 		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
-		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-long", "update-install-error-long", "update-done",
-		"update-done-full", "update-done-full-names", "update-done-undelivered", "disc-no-disc", "disc-welcome", "disc-menu",
+		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-unpacking", "update-install-long", "update-install-error-long", "update-done",
+		"update-done-full", "update-done-full-names", "update-done-undelivered", "update-done-case", "disc-no-disc", "disc-welcome", "disc-menu",
 		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-done-errors", "repair-pick", "repair-scan",
 		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
 		"prompt-overwrite", "prompt-delete", "prompt-cancel-demo", "prompt-stop-repair", "prompt-install-error",
@@ -127,7 +151,7 @@ static void every_screen_fits(int lang)
 			last_call = call;
 		}
 	}
-	if (lang == 0) english_words_read_well(out);
+	words_read_well(out, l);
 	if (!::testing::Test::HasFailure()) (void)system(("rm -rf '" + root + "'").c_str());	// a folder left is only litter
 }
 

@@ -6,6 +6,7 @@
 #include "../support/test_servers.h"
 #include "utils.h"
 #include <cerrno>
+#include <set>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
@@ -103,8 +104,9 @@ TEST_F(WebUpdateFaults, ASignInPageHoldsTheCheckAndAFileTheCopyCannotTakeEndsThe
 	size_t finish = log.find("Finish text: There were problems updating Vantor.");
 	ASSERT_NE(finish, std::string::npos) << log;
 	const std::string told = log.substr(finish, log.find('\n', finish) - finish);
-	for (const std::string& part : {"Not installed:\\x0a   " + lost + "\\x0a",
-	                                std::string("This file came, but this copy could not take it: A folder on the way is a link")})
+	for (const std::string& part : {"Not installed:\\x0a\\x0aThis file came, but this copy could not take it: A folder on the way is a link "
+	                                "that leads outside the install folder, so nothing was written or deleted there.\\x0a   " + lost + "\\x0a",
+	                                std::string("\\x0a\\x0aOnce that is mended, try again")})
 		EXPECT_NE(told.find(part), std::string::npos) << part << "\n" << told;
 	EXPECT_EQ(told.find("internet"), std::string::npos) << told;
 	int asked = 0;	// of the 503 mirror, for that file
@@ -170,4 +172,67 @@ TEST_F(WebUpdateFaults, AnOutageIsRiddenOutAndAFullDiskIsToldWithTheRoomItNeeds)
 	quit(again);
 	EXPECT_NE(again.log_text().find("Finish text: I have finished updating"), std::string::npos) << again.log_text();
 	for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt")) EXPECT_EQ(md5_of(copy + rel), md5) << rel;
+}
+
+// Both mirrors, behind the proxy, answer 503 for one file only, and every
+// connection is cut after 40 kB; meanwhile the link goes down twice and comes
+// back. The cut files go on where they stopped, the outages are waited out,
+// and the 503 file is given up after a bounded number of tries: the run ends,
+// exact, naming that one file and what was answered, never the network.
+TEST_F(WebUpdateFaults, A503ForOneFileEndsTheRunAndCutsAndOutagesCostNothing)
+{
+	const std::string lost = "Resources/objects/part 07.obj";
+	std::string list = wz_read(web + "serverlist9.txt");
+	for (const char* host : {"127.0.0.46", "127.0.0.47"}) {
+		const std::string at = std::string("SERVER ") + host + "\n/\n";
+		list.replace(list.find(at), at.size(), std::string("SERVER ") + host + "\n/unavailable/part 07.obj.zip/\n");
+	}
+	wz_write(web + "serverlist9.txt", list);
+	net.stop();
+	net.cut = 40000;
+	ASSERT_TRUE(net.start("127.0.0.45", 80, s.path + "fault2", 200)) << net.error;
+
+	wz_program p;
+	start_update(p);
+	if (HasFatalFailure()) return;
+	size_t at = 0;
+	for (int outage = 0; outage < 2; ++outage) {
+		ASSERT_TRUE(p.wait_log("Cut short: ", 60, at)) << p.log_text();
+		wz_write(switch_file, "refuse");	// the link goes down, cutting what is under way
+		at = p.log_text().size();
+		ASSERT_TRUE(p.wait_log("No answer for ", 30, at)) << p.log_text();
+		wz_write(switch_file, "up");
+		at = p.log_text().size();
+	}
+	ASSERT_TRUE(p.wait_log("Wizard screen: Finished Web Update", 150)) << p.log_text();
+	quit(p);
+	const std::string log = p.log_text();
+	EXPECT_EQ(wz_count(log, "Giving up on "), 1) << log;
+	size_t finish = log.find("Finish text: There were problems updating Vantor.");
+	ASSERT_NE(finish, std::string::npos) << log;
+	const std::string told = log.substr(finish, log.find('\n', finish) - finish);
+	for (const std::string& part : {std::string("would not deliver this file: 127.0.0.4"),
+	                                std::string("answered with an error: 503 Service Unavailable.\\x0a   ") + lost + "\\x0a",
+	                                std::string("Wait a while, then try again")})
+		EXPECT_NE(told.find(part), std::string::npos) << part << "\n" << told;
+	for (const char* wrong : {"internet", "network", "different server", "mended"})
+		EXPECT_EQ(told.find(wrong), std::string::npos) << wrong << "\n" << told;
+	int asked = 0, ranged = 0;
+	std::set<std::string> resumed, afresh;	// files asked for the rest, and then again from byte 0
+	for (const std::string& head : net.requests()) {
+		asked += head.find("/part%2007.obj.zip HTTP") != std::string::npos;
+		const bool range = head.find("\r\nRange: bytes=") != std::string::npos;
+		ranged += range;
+		const size_t at = head.find("/objects/");	// whichever mirror it asks
+		const std::string file = at < head.find(" HTTP/1.1") ? head.substr(at, head.find(" HTTP/1.1") - at) : "";
+		if (range) resumed.insert(file);
+		else if (resumed.count(file) && file.find("part%2007") == std::string::npos) afresh.insert(file);
+	}
+	EXPECT_LE(asked, 2 * grab_rounds_per_file);
+	EXPECT_GT(ranged, 24) << "the cut files went on where they stopped";
+	EXPECT_TRUE(afresh.empty()) << "started again from byte 0 after an outage: " << *afresh.begin();
+	for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt"))
+		if (rel != lost) {
+			EXPECT_EQ(md5_of(copy + rel), md5) << rel;
+		}
 }

@@ -131,8 +131,9 @@ TEST_F(WebUpdateFlow, AFileNoMirrorHasIsNamedAndTheRestIsDone)
 	size_t finish = log.find("Finish text: ");
 	ASSERT_NE(finish, std::string::npos) << log;
 	std::string told = log.substr(finish, log.find('\n', finish) - finish);
-	EXPECT_NE(told.find("files were installed. Not installed:\\x0a   " + lost), std::string::npos) << told;
-	EXPECT_NE(told.find("None of the servers has these files"), std::string::npos) << told;
+	EXPECT_NE(told.find("files were installed. Not installed:\\x0a\\x0aNone of the servers has this file.\\x0a   " + lost),
+	          std::string::npos) << told;
+	EXPECT_NE(told.find("Wait a while, then try again"), std::string::npos) << told;
 	EXPECT_EQ(told.find("different server"), std::string::npos) << told;
 	for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt"))
 		if (rel != lost) {

@@ -353,6 +353,21 @@ static void scenes()
 		update_running();
 		for (auto& h : g_engine.sim_info) h.versions[0].path = "All/Resources/objects/" + long_name(false, ".obj");
 	};
+	// a large file is unpacked after its last byte came: that file is named, no rate is shown
+	screen("update-install-unpacking", net_run_patch, update_running, [] {
+		grab_unpack_slot& u = g_grab.unpack_meter.slots[0];
+		u.file = 0;
+		u.written = 5000;	// half of its 10 kB
+		u.busy = 2;	// running
+		grab_meter& m = g_grab.meter;
+		m.small_done = m.small_total;
+		m.large_kb_total = 8950;
+		m.large_kb = m.large_done_kb = m.received_kb = 3000;
+		m.large_flow = m.flow = m.large_stream_seconds = 30;
+		m.active = 90;
+		m.flow_last = -1e9f;
+	});
+	g_grab.unpack_meter.slots[0].busy = 0;
 	screen("update-install-long", net_run_patch, update_long);
 	screen("update-install-error-long", net_run_patch, update_long, [] {
 		g_engine.stg.download_error = 1;
@@ -405,11 +420,28 @@ static void scenes()
 		sent.tries.telling.transfer.status = 302;
 		sent.tries.telling.transfer.reason = "Found";
 		sent.tries.telling.transfer.server = server_name[0];
+		grab_failure sent_too = sent;
+		sent_too.destination = copy_a + "Resources/objects/part 06.obj";
 		grab_failure placed = {1, {}, copy_a + "Resources/sounds/engine_03.wav"};
 		placed.tries.telling.why = failed_copy;
 		placed.tries.telling.code = err_path_outside;
-		g_grab.failed = {sent, placed};
-		g_engine.grab_failed_files = {sent.destination, copy_a + "Resources/objects/part 06.obj", placed.destination};
+		// a web page where the archive should be
+		grab_failure page = {2, {}, copy_a + "Resources/objects/part 09.obj"};
+		page.tries.telling.why = failed_extract;
+		page.tries.telling.code = err_zip_open;
+		g_grab.failed = {sent, sent_too, placed, page};
+		g_engine.grab_failed_files = {sent.destination, sent_too.destination, placed.destination, page.destination};
+	});
+	// an archive whose entry differs in case: the user cannot mend that, the site can
+	screen("update-done-case", net_done, [] {
+		fresh();
+		grab_files_start();
+		g_engine.stg.extract_error = 1;
+		grab_failure placed = {1, {}, copy_a + "Resources/sounds/engine_03.wav"};
+		placed.tries.telling.why = failed_copy;
+		placed.tries.telling.code = err_archive_no_entry;
+		g_grab.failed = {placed};
+		g_engine.grab_failed_files = {placed.destination};
 	});
 	grab_files_start();
 
