@@ -290,7 +290,6 @@ void grab_files_stop()
 		st.on = st.take = i < 2;
 	}
 	g_grab.answers = 0;
-	g_grab.tries_started = g_grab.answered_start = 0;
 	g_grab.last_attempt = grab_attempt();
 	g_grab.last_file.clear();
 	g_grab.taken = 0;
@@ -526,7 +525,6 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 		// New bytes came: the server delivers, the way there works. The same
 		// server goes on from where the body stopped; nothing is charged.
 		st.net_fails = 0;
-		st.fresh_mark = g_grab.tries_started;
 		st.failed = 1;
 		st.resuming = 1;
 		st.retry_server = sel;
@@ -552,11 +550,10 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 	if (!charged) {
 		charged = !st.tries.flowed && (g_grab.answers != st.answer_mark || st.tries.came);
 		st.answer_mark = g_grab.answers;
-		// the part of the file that came is that server's: asked again, for a
-		// while, as long as no try begun since the last news of this file
-		// received anything (one begun before may still have been on its way)
-		stay = st.tries.flowed && g_grab.answered_start <= st.fresh_mark && st.net_fails < grab_part_patience;
-		st.fresh_mark = g_grab.tries_started;
+		// the part of the file that came is that server's: asked again for a
+		// while, even when another stream got through meanwhile: a try that met
+		// the link still down can end after one begun later met it up
+		stay = st.tries.flowed && st.net_fails < grab_part_patience;
 	} else {
 		answered(i);	// if not with the file
 		// a connection cut before new bytes came, to the server that has the
@@ -858,7 +855,6 @@ static void stream_step(const std::string& folder, int i, int f)
 		if (!http.busy(st.slot)) {	// a new transfer
 			st.seen = 0;
 			st.flowing = 0;
-			st.started = ++g_grab.tries_started;
 			st.archive = grab_archive_path(f);
 			grab_meter_begins(i, v.kb1);
 		}
@@ -889,7 +885,6 @@ static void stream_step(const std::string& folder, int i, int f)
 				grab_meter_received(i, p.received - st.seen);
 				st.seen = p.received;
 				answered(i);
-				if (!st.flowing) g_grab.answered_start = std::max(g_grab.answered_start, st.started);
 				st.flowing = 1;
 				st.tries.flowed = 1;
 			}

@@ -243,8 +243,6 @@ struct grab_stream {
 	int        net_wait = 0;	// its pause is one of those: it waits for the network
 	int64_t    seen = 0;		// body bytes of its running transfer seen so far
 	int        flowing = 0;	// its running transfer has received bytes
-	unsigned   started = 0;	// the run's count of tries begun when its running one began
-	unsigned   fresh_mark = 0;	// ... when its file last made progress or met no answer
 	unsigned   answer_mark = 0;	// the answers counted when it last failed with no answer
 	int        slot = 0;		// its HTTP slot: the transfer runs there
 	std::string archive;		// where its running transfer writes the archive
@@ -332,8 +330,6 @@ struct UTIL_grab_run {
 	// a failure with no answer at all counts against a server only when some
 	// server answered since the stream's last such failure.
 	unsigned answers = 0;
-	unsigned tries_started = 0;	// transfers the streams began
-	unsigned answered_start = 0;	// the latest begun of them that received bytes (its count then)
 	unsigned taken = 0;	// files the streams took in this run
 	unsigned failures = 0;	// attempts of the streams that failed in this run
 	int      shown = -1;	// the stream the screen shows (stg.action, crnt_file_*), -1 none yet

@@ -205,7 +205,7 @@ TEST_F(WebUpdateFaults, A503ForOneFileEndsTheRunAndCutsAndOutagesCostNothing)
 		at = p.log_text().size();
 	}
 	ASSERT_TRUE(p.wait_log("Wizard screen: Finished Web Update", 150)) << p.log_text();
-	quit(p);
+	quit(p, 3);
 	const std::string log = p.log_text();
 	EXPECT_EQ(wz_count(log, "Giving up on "), 1) << log;
 	size_t finish = log.find("Finish text: There were problems updating Vantor.");
@@ -230,7 +230,7 @@ TEST_F(WebUpdateFaults, A503ForOneFileEndsTheRunAndCutsAndOutagesCostNothing)
 	}
 	EXPECT_LE(asked, 2 * grab_rounds_per_file);
 	EXPECT_GT(ranged, 24) << "the cut files went on where they stopped";
-	EXPECT_TRUE(afresh.empty()) << "started again from byte 0 after an outage: " << *afresh.begin();
+	EXPECT_TRUE(afresh.empty()) << "started again from byte 0 after an outage: " << *afresh.begin() << "\n" << log;
 	for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt"))
 		if (rel != lost) {
 			EXPECT_EQ(md5_of(copy + rel), md5) << rel;

@@ -257,6 +257,17 @@ static void server_check_failed(int slot, int kind, const std::string& server)
 		net_note_failure(slot);
 	}
 }
+// 3 MB came at 100 kB/s, 5.95 MB are still to come: a minute more, rounded up
+static void meter_a_minute_to_go()
+{
+	grab_meter& m = g_grab.meter;
+	m.small_done = m.small_total;
+	m.large_kb_total = 8950;
+	m.large_kb = m.large_done_kb = m.received_kb = 3000;
+	m.large_flow = m.flow = m.large_stream_seconds = 30;
+	m.active = 90;
+}
+
 
 static void scenes()
 {
@@ -293,13 +304,7 @@ static void scenes()
 	// a minute and a half into the run, the bar at 60 %: the time-left line shows
 	screen("demo-install-moving", demo_run_patch, demo_running, [] {
 		g_flow.demo_install_rat = 0.6f;
-		// 3 MB came at 100 kB/s, 5.95 MB are still to come: a minute more, rounded up
-		grab_meter& m = g_grab.meter;
-		m.small_done = m.small_total;
-		m.large_kb_total = 8950;
-		m.large_kb = m.large_done_kb = m.received_kb = 3000;
-		m.large_flow = m.flow = m.large_stream_seconds = 30;
-		m.active = 90;
+		meter_a_minute_to_go();
 	});
 	screen("demo-done", demo_done, fresh);
 	screen("demo-done-error", demo_done, [] { fresh(); g_engine.stg.extract_error = 1; });
@@ -359,13 +364,8 @@ static void scenes()
 		u.file = 0;
 		u.written = 5000;	// half of its 10 kB
 		u.busy = 2;	// running
-		grab_meter& m = g_grab.meter;
-		m.small_done = m.small_total;
-		m.large_kb_total = 8950;
-		m.large_kb = m.large_done_kb = m.received_kb = 3000;
-		m.large_flow = m.flow = m.large_stream_seconds = 30;
-		m.active = 90;
-		m.flow_last = -1e9f;
+		meter_a_minute_to_go();
+		g_grab.meter.flow_last = -1e9f;
 	});
 	g_grab.unpack_meter.slots[0].busy = 0;
 	screen("update-install-long", net_run_patch, update_long);
