@@ -21,13 +21,6 @@ static unsigned long long (*clock_now)() = xtim_class::microsecs;
 
 void net_set_clock(unsigned long long (*now)()) { clock_now = now ? now : xtim_class::microsecs; }
 
-int net_retry_pause_seconds(int in_a_row)
-{
-	if (in_a_row <= 1) return 1;
-	if (in_a_row >= 6) return 30;
-	return 1 << (in_a_row - 1);
-}
-
 static int waiting_to_retry() { return clock_now() < g_flow.net.retry_after; }
 
 void net_note_not_the_file(const std::string& cause)
@@ -35,7 +28,8 @@ void net_note_not_the_file(const std::string& cause)
 	net_check_record& net = g_flow.net;
 	++net.failures;
 	net.failure_cause = cause;
-	const int pause = net_retry_pause_seconds(net.failures);
+	// the download pump's schedule: failures counted from 1, so never 0
+	const int pause = (int)grab_pause_after(net.failures);
 	net.retry_after = clock_now() + (unsigned long long)pause * 1000000ULL;
 	// the cause once, and again only when it changes: the tries go on for as long as it takes
 	if (cause != net.cause_logged) {

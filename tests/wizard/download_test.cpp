@@ -258,7 +258,7 @@ TEST_F(DirectoryDownload, ASiteThatCannotBeReachedIsNamedAndAskedAgainUntilItAns
 		std::string text = until_waiting();
 		EXPECT_EQ(text.find("There was a problem reading information from the servers.\n\nThe proxy 127.0.0.41:81 "
 		                    "refused the connection. Please check the proxy settings under Prefs.\n\nI will try again "
-		                    "in " + time_str((float)net_retry_pause_seconds(round)) + ", or click Next to try again now."),
+		                    "in " + time_str(grab_pause_after(round)) + ", or click Next to try again now."),
 		          0u) << round << ": " << text;
 		fake_us += 31000000;
 	}
@@ -290,9 +290,9 @@ TEST(ServerCheck, ReasonTextsAndPauses)
 	f.status = 503;
 	f.reason = "Busy\x1b[2J" + std::string(80, 'x');
 	EXPECT_EQ(net_cause_text(f), "m answered with an error: 503 Busy[2J" + std::string(33, 'x') + ".");
-	// the pauses between tries
-	const int pauses[] = {1, 1, 2, 4, 8, 16, 30, 30, 30};
-	for (int n = 0; n < 9; ++n) EXPECT_EQ(net_retry_pause_seconds(n), pauses[n]) << n;
+	// the pauses between tries, the same for the server check and the download pump
+	const float pauses[] = {0, 1, 2, 4, 8, 16, 30, 30, 30};
+	for (int n = 0; n < 9; ++n) EXPECT_EQ(grab_pause_after(n), pauses[n]) << n;
 }
 
 TEST_F(DirectoryDownload, ArchiveWithoutADirectoryFileIsThatMirrorsFailure)
