@@ -17,11 +17,7 @@
 #include "UTL_translate.h"
 #include <cstdlib>
 
-static unsigned long long (*clock_now)() = xtim_class::microsecs;
-
-void net_set_clock(unsigned long long (*now)()) { clock_now = now ? now : xtim_class::microsecs; }
-
-static int waiting_to_retry() { return clock_now() < g_flow.net.retry_after; }
+static int waiting_to_retry() { return xtim_class::microsecs() < g_flow.net.retry_after; }
 
 void net_note_not_the_file(const std::string& cause)
 {
@@ -30,7 +26,7 @@ void net_note_not_the_file(const std::string& cause)
 	net.failure_cause = cause;
 	// the download pump's schedule: failures counted from 1, so never 0
 	const int pause = (int)grab_pause_after(net.failures);
-	net.retry_after = clock_now() + (unsigned long long)pause * 1000000ULL;
+	net.retry_after = xtim_class::microsecs() + (unsigned long long)pause * 1000000ULL;
 	// the cause once, and again only when it changes: the tries go on for as long as it takes
 	if (cause != net.cause_logged) {
 		net.cause_logged = cause;
@@ -299,7 +295,7 @@ std::string net_problem_text()
 	std::string text = T("There was a problem reading information from the servers.");
 	if (stg.stage == stage_failed) return text + "\n\n" + T("Click Next to try again.");
 	if (!net.failure_cause.empty()) text += "\n\n" + net.failure_cause;
-	unsigned long long now = clock_now();
+	unsigned long long now = xtim_class::microsecs();
 	if (now < net.retry_after) {
 		int seconds = (int)((net.retry_after - now + 999999) / 1000000);
 		text += "\n\n" + UTL_string_sub(T("I will try again in %1:time%, or click Next to try again now."),

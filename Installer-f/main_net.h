@@ -59,8 +59,7 @@ void net_note_failure(int slot);
 // The same for an answer that came whole and was not the file asked for:
 // `cause` says so in the user's words.
 void net_note_not_the_file(const std::string& cause);
-// The microsecond clock the pauses are measured on (null: the program's).
-void net_set_clock(unsigned long long (*now)());
+// The pauses are measured on the program's clock (xtim_class::microsecs).
 
 // The server check's count of failures and its pause, kept in the flow's
 // record (g_flow.net): a flow started anew checks afresh.
