@@ -157,6 +157,11 @@ struct UTIL_engine_state {
 	std::atomic<int> checksum_stop{0};
 	UTL_worker_threads* copy_pool = nullptr;	// the disc install's copying set, null when none runs
 	UTL_worker_threads* unzip_pool = nullptr;	// ... and its unpacking set
+	// The disc install's own account of its tasks, by file: what each is at
+	// (copying or unpacking), and when a task last came back or the wait for
+	// one began (xtim_class::microsecs).
+	std::map<int, int>  disc_tasks_out;
+	unsigned long long  disc_last_task_end = 0;
 };
 
 // How a failed attempt at a file counts, by where its fault lies.
