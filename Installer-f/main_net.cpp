@@ -17,26 +17,16 @@
 #include "UTL_translate.h"
 #include <cstdlib>
 
-static unsigned long long (*clock_now)() = xtim_class::microsecs;
-
-void net_set_clock(unsigned long long (*now)()) { clock_now = now ? now : xtim_class::microsecs; }
-
-int net_retry_pause_seconds(int in_a_row)
-{
-	if (in_a_row <= 1) return 1;
-	if (in_a_row >= 6) return 30;
-	return 1 << (in_a_row - 1);
-}
-
-static int waiting_to_retry() { return clock_now() < g_flow.net.retry_after; }
+static int waiting_to_retry() { return xtim_class::microsecs() < g_flow.net.retry_after; }
 
 void net_note_not_the_file(const std::string& cause)
 {
 	net_check_record& net = g_flow.net;
 	++net.failures;
 	net.failure_cause = cause;
-	const int pause = net_retry_pause_seconds(net.failures);
-	net.retry_after = clock_now() + (unsigned long long)pause * 1000000ULL;
+	// the download pump's schedule: failures counted from 1, so never 0
+	const int pause = (int)grab_pause_after(net.failures);
+	net.retry_after = xtim_class::microsecs() + (unsigned long long)pause * 1000000ULL;
 	// the cause once, and again only when it changes: the tries go on for as long as it takes
 	if (cause != net.cause_logged) {
 		net.cause_logged = cause;
@@ -305,7 +295,7 @@ std::string net_problem_text()
 	std::string text = T("There was a problem reading information from the servers.");
 	if (stg.stage == stage_failed) return text + "\n\n" + T("Click Next to try again.");
 	if (!net.failure_cause.empty()) text += "\n\n" + net.failure_cause;
-	unsigned long long now = clock_now();
+	unsigned long long now = xtim_class::microsecs();
 	if (now < net.retry_after) {
 		int seconds = (int)((net.retry_after - now + 999999) / 1000000);
 		text += "\n\n" + UTL_string_sub(T("I will try again in %1:time%, or click Next to try again now."),

@@ -23,7 +23,7 @@ int net_read_server_list(const std::string& path, std::string* address);
 // stage_failed or stage_ready). The first mirror is drawn towards the top of
 // the list; after a failed fetch, any other evenly.
 // A request that fails on the network is made again after a pause that grows
-// with each failure in a row (net_retry_pause_seconds), for as long as it
+// with each failure in a row (grab_pause_after), for as long as it
 // takes; stg.stage becomes stage_failed only for what asking again cannot mend by itself
 // (a list without servers, archives that never unpack, an unreadable directory
 // file, a temporary folder that takes nothing). Changed proxy settings take
@@ -36,9 +36,6 @@ int net_directory_percent(float* fraction);
 
 // Extraction failures of the directory archive in a row before giving up.
 int net_directory_failure_limit();
-
-// The pause after the n-th failed request in a row: 1, 2, 4, 8, 16, then 30 s.
-int net_retry_pause_seconds(int in_a_row);
 
 // Starts the fetch afresh (the screens call it on entering, and so Next on a
 // screen with a problem): the failures are forgotten, the next request goes
@@ -62,8 +59,7 @@ void net_note_failure(int slot);
 // The same for an answer that came whole and was not the file asked for:
 // `cause` says so in the user's words.
 void net_note_not_the_file(const std::string& cause);
-// The microsecond clock the pauses are measured on (null: the program's).
-void net_set_clock(unsigned long long (*now)());
+// The pauses are measured on the program's clock (xtim_class::microsecs).
 
 // The server check's count of failures and its pause, kept in the flow's
 // record (g_flow.net): a flow started anew checks afresh.

@@ -232,7 +232,7 @@ bool  grab_unpack_shown(std::string& file, float& share);
 // Failed attempts at a file each server is charged with before it is not
 // asked for that file again; once every server is, the run goes on without it.
 enum { grab_rounds_per_file = 3 };
-// A failed transfer waits before its stream tries again: 1, 2, 4 ... seconds
+// A failed transfer waits before its stream (or the server check) tries again: 1, 2, 4 ... seconds
 // after its first, second, third failure in a row with no answer at all, never
 // more than grab_pause_max. A network that went away is asked again and
 // again, calmly, for as long as it takes.

@@ -166,13 +166,11 @@ static void forget_lost_disc()
 // task last came back. The sets' counts say only how many are out; this says
 // which, so a task that never comes back is named and copied again.
 enum { task_copying = 0, task_unpacking = 1 };
-static std::map<int, int> tasks_out;
-static unsigned long long last_task_end = 0;	// or the run's start
 
 static void task_ended(int index)
 {
-	tasks_out.erase(index);
-	last_task_end = xtim_class::microsecs();
+	g_engine.disc_tasks_out.erase(index);
+	g_engine.disc_last_task_end = xtim_class::microsecs();
 }
 
 // Both sets hold nothing, yet some tasks were never given back: the files are
@@ -180,21 +178,21 @@ static void task_ended(int index)
 // again from what they hold.
 static void take_back_lost_tasks(int& cursor)
 {
-	if (tasks_out.empty() || !copy_pool->holds_nothing() || !unzip_pool->holds_nothing()) return;
-	xer << "The disc install lost track of " << tasks_out.size() << " files (the first "
-	    << UTL_log_safe(sim_info[tasks_out.begin()->first].versions.back().path) << "): copying them again.\n";
-	cursor = std::min(cursor, tasks_out.begin()->first);
-	tasks_out.clear();
+	if (g_engine.disc_tasks_out.empty() || !copy_pool->holds_nothing() || !unzip_pool->holds_nothing()) return;
+	xer << "The disc install lost track of " << g_engine.disc_tasks_out.size() << " files (the first "
+	    << UTL_log_safe(sim_info[g_engine.disc_tasks_out.begin()->first].versions.back().path) << "): copying them again.\n";
+	cursor = std::min(cursor, g_engine.disc_tasks_out.begin()->first);
+	g_engine.disc_tasks_out.clear();
 	copy_pool->forget_outstanding();
 	unzip_pool->forget_outstanding();
 }
 
 int install_files_waiting(std::string& file, int& unpacking)
 {
-	if (!copy_pool || tasks_out.empty()) return 0;
-	file = sim_info[tasks_out.begin()->first].versions.back().path;
-	unpacking = tasks_out.begin()->second == task_unpacking;
-	return (int)((xtim_class::microsecs() - last_task_end) / 1000000);
+	if (!copy_pool || g_engine.disc_tasks_out.empty()) return 0;
+	file = sim_info[g_engine.disc_tasks_out.begin()->first].versions.back().path;
+	unpacking = g_engine.disc_tasks_out.begin()->second == task_unpacking;
+	return (int)((xtim_class::microsecs() - g_engine.disc_last_task_end) / 1000000);
 }
 
 int install_files(const std::string& folder, int& cursor, int disk)
@@ -216,8 +214,8 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		g_engine.copy_pool = new UTL_worker_threads(1, dvd_set_limit);
 		g_engine.unzip_pool = new UTL_worker_threads(UTL_count_processors(), dvd_set_limit);
 		THREAD_add_shutdown_hook(dvd_shutdown_hook);
-		tasks_out.clear();
-		last_task_end = xtim_class::microsecs();
+		g_engine.disc_tasks_out.clear();
+		g_engine.disc_last_task_end = xtim_class::microsecs();
 	}
 	// the disc is back (the wizard found it): the files it took are copied first
 	g_engine.disc_left = 0;
@@ -225,10 +223,10 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	while (cursor < count && g_engine.disc_lost_files.empty() && copy_pool->has_free_slot()) {
 		if (disk_of(cursor) != disk) break;
 		// the copied archives lie in this run's folder, and go with it
-		if (want(cursor) && !tasks_out.count(cursor)) {
-			if (tasks_out.empty()) last_task_end = xtim_class::microsecs();	// the wait starts now
+		if (want(cursor) && !g_engine.disc_tasks_out.count(cursor)) {
+			if (g_engine.disc_tasks_out.empty()) g_engine.disc_last_task_end = xtim_class::microsecs();	// the wait starts now
 			copy_pool->enqueue_task(new dvd_unpack_task(folder, cursor, UTIL_run_folder()));
-			tasks_out[cursor] = task_copying;
+			g_engine.disc_tasks_out[cursor] = task_copying;
 		}
 		++cursor;
 	}
@@ -244,7 +242,7 @@ int install_files(const std::string& folder, int& cursor, int disk)
 			delete t;
 			return install_failed;
 		}
-		tasks_out[static_cast<dvd_unpack_task*>(t)->index] = task_unpacking;
+		g_engine.disc_tasks_out[static_cast<dvd_unpack_task*>(t)->index] = task_unpacking;
 		unzip_pool->enqueue_task(t);
 	}
 	while (UTL_work_task* t = unzip_pool->check_retired_tasks()) {
@@ -313,7 +311,7 @@ void install_files_kill()
 	delete copy_pool;
 	delete unzip_pool;
 	g_engine.copy_pool = g_engine.unzip_pool = nullptr;
-	tasks_out.clear();
+	g_engine.disc_tasks_out.clear();
 	forget_lost_disc();
 	UTIL_unlock_copy();
 }

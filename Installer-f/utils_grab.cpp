@@ -44,7 +44,7 @@ public:
 	std::string folder, remote, archive, destination;
 	bool        in_memory = false;	// the archive's bytes are `held`, not a file at `archive`
 	std::string held;
-	int         code = 0, chmod_result = 0;
+	int         code = 0;
 	int         skipped = 0;		// the run was dropped before it got here
 	std::string sig = "NONE";
 	file_identity identity;			// the file's as it was put in place
@@ -127,7 +127,7 @@ static int unpack_and_discard(grab_unpack_task& t, const std::string& signature,
 	return code;
 }
 
-static void log_unpack(const std::string& archive, const std::string& destination, int code, int chmod_result)
+static void log_unpack(const std::string& archive, const std::string& destination, int code)
 {
 	// A bad archive is one mirror's failure: the pump tries another.
 	if (code != 0)
@@ -135,7 +135,8 @@ static void log_unpack(const std::string& archive, const std::string& destinatio
 		    << ").\n";
 	if (stg.log_actions) {
 		xer << "EXPANDING file " << UTL_log_safe(destination) << ", with result=" << code << ".\n";
-		xer << "CHMODING  file " << UTL_log_safe(destination) << ", with result=" << chmod_result << ".\n";
+		// the writer made the file executable as it placed it: nothing is left to fail here
+		xer << "CHMODING  file " << UTL_log_safe(destination) << ", with result=0.\n";
 	}
 }
 
@@ -641,7 +642,7 @@ static void collect_tasks()
 		g_grab.held_bytes -= c->bytes;
 		g_grab.held_kb -= sim_info[c->file].versions.back().kb1;
 		g_grab.held_install_kb -= sim_info[c->file].versions.back().kb2;
-		log_unpack(c->archive, c->destination, c->code, c->chmod_result);
+		log_unpack(c->archive, c->destination, c->code);
 		file_version_struct& v = g_engine.sim_info[c->file].versions.back();
 		if (c->code == 0) {
 			v.sig_have = c->sig;

@@ -30,7 +30,7 @@ static const float measured_after_seconds = 0.5f;
 // sender's buffers held comes at once. Its pace is taken from then on.
 static const float warm_up_seconds = 0.5f;
 
-static bool warmed_up(int stream) { return xtim.elapsed - g_grab.meter.stream_start[stream] >= warm_up_seconds; }
+static bool warmed_up(const grab_stream_meter& sm) { return xtim.elapsed - sm.start >= warm_up_seconds; }
 
 static bool is_large(float kb1) { return (int64_t)(kb1 * 1000) > grab_archive_in_memory_max; }
 
@@ -39,6 +39,7 @@ static bool wanted(const file_version_struct& v) { return v.want_download && !v.
 void grab_meter_reset()
 {
 	g_grab.meter = grab_meter();
+	for (grab_stream& st : g_grab.streams) st.meter = grab_stream_meter();
 	grab_unpack_meter& u = g_grab.unpack_meter;
 	u.done_us = u.small_us = u.large_us = u.large_written = 0;
 	u.small_n = u.large_n = 0;
@@ -69,10 +70,10 @@ void grab_meter_count_work()
 
 void grab_meter_begins(int stream, float kb1)
 {
-	grab_meter& m = g_grab.meter;
-	m.stream_start[stream] = m.stream_last[stream] = xtim.elapsed;
-	m.stream_kb[stream] = 0;
-	m.stream_large[stream] = is_large(kb1);
+	grab_stream_meter& sm = g_grab.streams[stream].meter;
+	sm.start = sm.last = xtim.elapsed;
+	sm.kb = 0;
+	sm.large = is_large(kb1);
 }
 
 // The seconds since `last` that data flowed, when bytes came now: none after a
@@ -97,13 +98,14 @@ void grab_meter_received(int stream, int64_t bytes)
 {
 	if (bytes <= 0) return;
 	grab_meter& m = g_grab.meter;
+	grab_stream_meter& sm = g_grab.streams[stream].meter;
 	const float kb = bytes / 1000.0f;
 	// the time since the stream asked, or last received, is the time these bytes took
-	const float on_stream = flowed_since(m.stream_last[stream]);
+	const float on_stream = flowed_since(sm.last);
 	m.received_kb += kb;
 	m.flow += flowed_with(m.flow_last, on_stream);
-	m.stream_kb[stream] += kb;
-	if (!m.stream_large[stream] || !warmed_up(stream)) return;
+	sm.kb += kb;
+	if (!sm.large || !warmed_up(sm)) return;
 	m.large_kb += kb;
 	m.large_flow += flowed_with(m.large_last, on_stream);
 	m.large_stream_seconds += on_stream;
@@ -113,18 +115,19 @@ void grab_meter_done(int stream, int64_t rest_bytes)
 {
 	grab_meter_received(stream, rest_bytes);
 	grab_meter& m = g_grab.meter;
+	grab_stream_meter& sm = g_grab.streams[stream].meter;
 	const int f = g_grab.streams[stream].file;
 	// a copy fetched again (the first was wrong) is work found, not work done twice
 	const bool again = f >= 0 && f < (int)m.received.size() && m.received[f];
 	if (f >= 0 && f < (int)m.received.size()) m.received[f] = 1;
-	if (m.stream_large[stream]) {
-		if (!again) m.large_done_kb += m.stream_kb[stream];
+	if (sm.large) {
+		if (!again) m.large_done_kb += sm.kb;
 	} else {
 		if (!again) ++m.small_done;
 		++m.small_timed;
-		m.small_seconds += std::max(0.0f, xtim.elapsed - m.stream_start[stream]);
+		m.small_seconds += std::max(0.0f, xtim.elapsed - sm.start);
 	}
-	m.stream_kb[stream] = 0;
+	sm.kb = 0;
 }
 
 bool grab_data_flowing() { return xtim.elapsed - g_grab.meter.flow_last < flow_grace_seconds; }
@@ -244,12 +247,12 @@ static grab_work_left work_left(bool* grounded)
 		const file_version_struct& v = sim_info[st.file].versions.back();
 		if (!wanted(v)) continue;
 		w.tail_kb = std::max(w.tail_kb, v.kb2);
-		if (!m.stream_large[i] || !http.busy(st.slot)) continue;
+		if (!st.meter.large || !http.busy(st.slot)) continue;
 		if (received(st.file))
-			large_more += v.kb1 - m.stream_kb[i];
+			large_more += v.kb1 - st.meter.kb;
 		else
-			large_running += m.stream_kb[i];
-		w.largest_kb = std::max(w.largest_kb, v.kb1 - m.stream_kb[i]);
+			large_running += st.meter.kb;
+		w.largest_kb = std::max(w.largest_kb, v.kb1 - st.meter.kb);
 	}
 	for (const grab_retry& r : g_grab.retry_files) {
 		if (!received(r.file)) continue;

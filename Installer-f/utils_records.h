@@ -157,6 +157,11 @@ struct UTIL_engine_state {
 	std::atomic<int> checksum_stop{0};
 	UTL_worker_threads* copy_pool = nullptr;	// the disc install's copying set, null when none runs
 	UTL_worker_threads* unzip_pool = nullptr;	// ... and its unpacking set
+	// The disc install's own account of its tasks, by file: what each is at
+	// (copying or unpacking), and when a task last came back or the wait for
+	// one began (xtim_class::microsecs).
+	std::map<int, int>  disc_tasks_out;
+	unsigned long long  disc_last_task_end = 0;
 };
 
 // How a failed attempt at a file counts, by where its fault lies.
@@ -229,6 +234,14 @@ struct grab_failure {
 
 // One download stream: the file in hand and what its attempts came to, its
 // pause after a failure, and its transfer (the HTTP slot it owns).
+// What the meter (utils_progress.cpp) follows of a stream's running transfer.
+struct grab_stream_meter {
+	float start = 0;	// when the transfer began (xtim.elapsed)
+	float last = 0;		// ... or last received bytes
+	float kb = 0;		// kB of it received
+	int   large = 0;	// it goes to a file, not into memory
+};
+
 struct grab_stream {
 	int        on = 0;		// switched on
 	int        take = 0;		// takes a new file on its next step
@@ -254,6 +267,7 @@ struct grab_stream {
 	float       file_progress = 0;	// share of its running transfer received; -0.01 with no length known
 	float       quiet = 0;		// seconds its running transfer has received nothing
 	std::string file_path, file_name;	// its file by its place in the copy, and that place's last name
+	grab_stream_meter meter;	// its running transfer's pace
 };
 
 // What a run measures of its own pace, for the time left and the bar
@@ -282,10 +296,6 @@ struct grab_meter {
 	float large_last = -1e9f;	// ... to such an archive
 	float large_stream_seconds = 0;	// the same, once for each large archive coming at once
 	float busy = 0;			// seconds the unpack set had work
-	float stream_start[http_stream_count] = {};	// when the stream's transfer began
-	float stream_last[http_stream_count] = {};	// ... or last received bytes
-	float stream_kb[http_stream_count] = {};	// kB of it received
-	int   stream_large[http_stream_count] = {};	// it goes to a file, not into memory
 };
 
 // An unpack running on a worker: when it began and what it has written, for

@@ -707,16 +707,11 @@ void http_class::keep_part(slot_record& rec, down_class* d, const std::string& k
 int http_class::net_check(int slot, std::string server, std::string path, const std::string& local,
                           int64_t max_bytes, int64_t memory_max)
 {
-	static std::vector<std::string> files_not_found;
-	static bool started = false;
-
 	slot_record& rec = record(slot);
-	if (!started) {
-		started = true;
-		for (slot_record& r : slot_) {
-			delete r.transfer;
-			r.transfer = nullptr;
-		}
+	if (!rec.started) {
+		rec.started = true;
+		delete rec.transfer;
+		rec.transfer = nullptr;
 		(void)KelmSocket::StartupNetworking(true);	// nothing to start here: always 1
 	}
 
@@ -836,8 +831,8 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	// a modal alert here would hold every other stream until it is clicked away
 	if (d->status_code == 404 && slot < http_slot_stream_first) {
 		std::string key = server + path;
-		if (std::find(files_not_found.begin(), files_not_found.end(), key) == files_not_found.end()) {
-			files_not_found.push_back(key);
+		if (std::find(rec.files_not_found.begin(), rec.files_not_found.end(), key) == rec.files_not_found.end()) {
+			rec.files_not_found.push_back(key);
 			APL_alert(UTL_translate_string("File not found!", 0), UTL_log_safe(key), "", "", t_alert);
 		}
 	}

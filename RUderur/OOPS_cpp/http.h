@@ -228,6 +228,8 @@ private:
 		std::string  last_error;
 		std::string  error_subject;	// its server and path
 		int          error_repeats = 0;
+		bool         started = false;	// net_check has run on it: whatever it held before is gone
+		std::vector<std::string> files_not_found;	// server + path of each 404 told (once per file)
 	};
 	slot_record slot_[http_slot_count];
 	// The slot's record; a slot out of range is a fatal error, which returns

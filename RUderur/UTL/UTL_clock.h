@@ -29,8 +29,9 @@ public:
 
 extern xtim_class xtim;
 
-// The monotonic microsecond source behind microsecs(); tests put a clock of
-// their own here before the first clock call.
+// The monotonic microsecond source behind microsecs(), the one clock a test
+// replaces: a clock of its own put here before the first clock call, or
+// followed by xtim_reset_statics (microsecs counts from that moment).
 extern unsigned long long (*xtim_clock_source)();
 
 // Puts the update's statics (estimates, counters, last firing times, mouse

@@ -14,6 +14,7 @@
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
 #include "UTL_alert.h"
+#include "UTL_clock.h"
 
 struct DirectoryDownload : ::testing::Test {
 	wz_scratch s;
@@ -48,7 +49,7 @@ struct DirectoryDownload : ::testing::Test {
 	}
 	void TearDown() override
 	{
-		net_set_clock(nullptr);
+		use_clock(real_clock);
 		setenv("PATH", path_env.c_str(), 1);
 		http.proxy_host.clear();
 		http.proxy_port = 0;
@@ -56,9 +57,17 @@ struct DirectoryDownload : ::testing::Test {
 	}
 	std::string path_env;
 
-	// The clock of the pauses between tries, moved by the test.
+	// The clock of the pauses between tries, moved by the test; the program's
+	// clock counts from the moment it is put in.
 	static unsigned long long fake_us;
 	static unsigned long long fake_clock() { return fake_us; }
+	unsigned long long (*const real_clock)() = xtim_clock_source;
+	static void use_clock(unsigned long long (*source)())
+	{
+		if (xtim_clock_source == source) return;
+		xtim_clock_source = source;
+		xtim_reset_statics();
+	}
 
 	// Steps until a failed request waits for its next try (or the directory is
 	// read, or given up); the screen's problem text then.
@@ -200,7 +209,7 @@ TEST_F(DirectoryDownload, OnlyTheFailingMirrorLeftIsNamedAndAskedAgain)
 	// one server, answering 503 through the proxy: the screen says so, and it
 	// is asked again after each pause, never given up on
 	wz_write(site + "serverlist9.txt", "A\n820 version\nSERVERS\nFINAL R\nSERVER 127.0.0.44/\nmirror\nbroken one\n");
-	net_set_clock(fake_clock);
+	use_clock(fake_clock);
 	for (int round = 1; round <= 3; ++round) {
 		std::string text = until_waiting();
 		// the proxy passed the mirror's answer on: the mirror is named
@@ -252,13 +261,13 @@ TEST_F(DirectoryDownload, ASiteThatCannotBeReachedIsNamedAndAskedAgainUntilItAns
 	if (xer.is_open()) xer.close();
 	xer.clear();
 	xer.open(log, std::ios::out | std::ios::trunc);
-	net_set_clock(fake_clock);
+	use_clock(fake_clock);
 	http.proxy_port = 81;	// nothing listens there
 	for (int round = 1; round <= 4; ++round) {
 		std::string text = until_waiting();
 		EXPECT_EQ(text.find("There was a problem reading information from the servers.\n\nThe proxy 127.0.0.41:81 "
 		                    "refused the connection. Please check the proxy settings under Prefs.\n\nI will try again "
-		                    "in " + time_str((float)net_retry_pause_seconds(round)) + ", or click Next to try again now."),
+		                    "in " + time_str(grab_pause_after(round)) + ", or click Next to try again now."),
 		          0u) << round << ": " << text;
 		fake_us += 31000000;
 	}
@@ -290,9 +299,9 @@ TEST(ServerCheck, ReasonTextsAndPauses)
 	f.status = 503;
 	f.reason = "Busy\x1b[2J" + std::string(80, 'x');
 	EXPECT_EQ(net_cause_text(f), "m answered with an error: 503 Busy[2J" + std::string(33, 'x') + ".");
-	// the pauses between tries
-	const int pauses[] = {1, 1, 2, 4, 8, 16, 30, 30, 30};
-	for (int n = 0; n < 9; ++n) EXPECT_EQ(net_retry_pause_seconds(n), pauses[n]) << n;
+	// the pauses between tries, the same for the server check and the download pump
+	const float pauses[] = {0, 1, 2, 4, 8, 16, 30, 30, 30};
+	for (int n = 0; n < 9; ++n) EXPECT_EQ(grab_pause_after(n), pauses[n]) << n;
 }
 
 TEST_F(DirectoryDownload, ArchiveWithoutADirectoryFileIsThatMirrorsFailure)
@@ -320,7 +329,7 @@ TEST_F(DirectoryDownload, ArchiveWithoutADirectoryFileIsThatMirrorsFailure)
 	g_engine.stg.stage = stage_fetch;
 	const std::string page = "answered with something that is not the directory file: perhaps this network asks you to sign in";
 	std::string text;
-	net_set_clock(fake_clock);	// the pauses jumped over, the mirror answering 503 passed by
+	use_clock(fake_clock);	// the pauses jumped over, the mirror answering 503 passed by
 	for (int i = 0; i < 20 && text.find(page) == std::string::npos; ++i) {
 		text = until_waiting();
 		fake_us += 31000000;
@@ -328,7 +337,7 @@ TEST_F(DirectoryDownload, ArchiveWithoutADirectoryFileIsThatMirrorsFailure)
 	EXPECT_NE(text.find(page), std::string::npos) << text;
 	EXPECT_EQ(stg.stage, 0);
 	EXPECT_EQ(app_done, 0);
-	net_set_clock(nullptr);
+	use_clock(real_clock);
 	net_directory_restart();
 	// a good archive again: read as usual
 	wz_sh("cp '" + s.path + "z/good.zip' '" + mirror + release + "/directory.txt.zip'");
