@@ -1081,9 +1081,12 @@ static int run_step(const std::string& folder)
 	if (!g_grab.meter.counted) grab_meter_count_work();
 	grab_meter_tick();
 	g_grab.moved = 0;
+	const size_t written_before = g_grab.written.size();
 	collect_tasks();
 	if (stg.extract_error) return end_failed_run();
 	if (g_grab.checking) return check_step(folder);
+	// the files placed in this step are the caller's to see before the final check begins
+	const bool placed_now = g_grab.written.size() != written_before;
 	g_engine.pump.kb_in_flight = g_grab.held_kb;	// downloaded, not yet unpacked
 	g_engine.pump.kb_install_in_flight = g_grab.held_install_kb;
 	int count = (int)sim_info.size();
@@ -1117,7 +1120,7 @@ static int run_step(const std::string& folder)
 	}
 	for (const grab_stream& st : g_grab.streams)
 		if (st.on && st.file < count) return grab_running;
-	if (!g_grab.files_held.empty() || !g_grab.retry_files.empty()) return grab_running;
+	if (!g_grab.files_held.empty() || !g_grab.retry_files.empty() || placed_now) return grab_running;
 	// every file fetched or given up, every deletion done
 	UTIL_remove_empty_folders(folder, deleted_files);
 	g_grab.checking = 1;
