@@ -274,7 +274,8 @@ int recursive_delete_folder(const std::string& path)
 {
 	std::vector<std::string> names;
 	std::vector<int> kinds;
-	opensave_getitems(path, 0, names, kinds);
+	// a folder that cannot be listed is not empty: deleting it below fails, with its errno
+	(void)opensave_getitems(path, 0, names, kinds);
 	for (size_t i = 0; i < names.size(); ++i) {
 		struct stat st;
 		std::string item = path + names[i];
