@@ -5,8 +5,9 @@
 // HTTP client takes), and an archive the builder makes. Its bytes go under a
 // temporary name in the target's folder, made new (never through a link,
 // never over a file), and no further than its bound; only once whole is it
-// synced and renamed over the target, so the name holds the old file or the
-// whole new one, and a killed run leaves no part at it.
+// renamed over the target, so the name holds the old file or the whole new
+// one, and a killed run leaves no part at it. It is not flushed: a batch that
+// must survive a power cut is made durable once, by land_sync_tree.
 #include <cstddef>
 #include <cstdint>
 #include <string>
