@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <regex>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <thread>
 
@@ -660,32 +661,29 @@ TEST_F(WebDemoFlow, HostileMarksAndPreferencesLetTheWelcomeScreenCome)
 	}
 	wz_write(reg, lines);
 	ASSERT_EQ(wz_sh("mkfifo '" + s.path + "config/Vantor Installer.prf'"), 0);
-	// each open of the pipe mark lets one open for writing through: so they are counted
+	// opens of the pipe mark are counted by inotify; open and close events
+	// alternate, so none are merged in the queue
 	const std::string pipe = s.path + "copy0/.vantor_install_unfinished";
-	std::atomic<int> opens(0);
-	std::atomic<bool> stop(false), ended(false);
-	std::thread counter([&] {
-		while (!stop) {
-			int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-			if (fd < 0) break;
-			if (!stop) ++opens;
-			close(fd);
-		}
-		ended = true;
-	});
+	const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	ASSERT_GE(watch, 0);
+	ASSERT_GE(inotify_add_watch(watch, pipe.c_str(), IN_OPEN | IN_CLOSE), 0);
 	start_at_welcome(s, p, args());
 	std::vector<unsigned char> img;
 	for (int i = 0; !HasFatalFailure() && i < 40 && !(img.size() == 800u * 600 * 3 && img[3 * (300 * 800 + 400)] > 215); ++i)
-		img = p.screenshot();	// drawn: many frames have passed
-	stop = true;
-	while (!ended) {	// the counter's last wait ends
-		close(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-		std::this_thread::yield();
-	}
-	counter.join();
+		img = p.screenshot();
+	for (int i = 0; i < 3; ++i) p.screenshot();	// drawn, and more frames pass
+	int opens = 0;
+	alignas(inotify_event) char events[4096];
+	for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+		for (char *e = events; e < events + n; e += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(e)->len) {
+			const uint32_t mask = reinterpret_cast<inotify_event *>(e)->mask;
+			opens += (mask & IN_OPEN) ? 1 : 0;
+			opens += (mask & IN_Q_OVERFLOW) ? 1000 : 0;
+		}
+	close(watch);
 	if (HasFatalFailure()) return;
 	ASSERT_EQ(img.size(), 800u * 600 * 3);
-	EXPECT_LE(opens.load(), 2) << "the marks are read as the screen opens, not at every frame";
+	EXPECT_LE(opens, 2) << "the marks are read as the screen opens, not at every frame";
 	quit(p);
 	EXPECT_EQ(p.status, 0);
 	const std::string log = p.log_text();
