@@ -339,11 +339,17 @@ public:
 	// The unpacked file's signature, empty when none was placed: the main
 	// thread writes it into the record as it takes the task back.
 	std::string sig;
+	// What its copy and unpack had to say: the main thread writes it to the
+	// log as it takes the task back, so that workers' lines never interleave.
+	std::string log;
 
 	// On the main thread: the task for file `index` of the listing.
 	dvd_unpack_task(const std::string& folder, int index, const std::string& temp_folder);
 	void do_it() override;
 	int  check_error(std::string& msg) override;
+
+private:
+	void unpack_step();
 };
 
 // A copy that fails because the disc has left the drive is no failure of its

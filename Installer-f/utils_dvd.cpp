@@ -39,6 +39,13 @@ dvd_unpack_task::dvd_unpack_task(const std::string& folder, int i, const std::st
 
 void dvd_unpack_task::do_it()
 {
+	io_log_capture capture;
+	unpack_step();
+	log += capture.text.str();
+}
+
+void dvd_unpack_task::unpack_step()
+{
 	if (step == 0) {
 		step = 1;
 		// no further than its listing allows: a disc's archive is bounded as a mirror's is
@@ -85,6 +92,14 @@ static void note_placed(const dvd_unpack_task* d)
 	file_version_struct& v = g_engine.sim_info[d->index].versions.back();
 	v.sig_have = d->sig;
 	v.up_to_date = v.sig_want == v.sig_have;
+}
+
+// On the main thread: what the task's workers had to say goes to the log.
+static void take_log(UTL_work_task* t)
+{
+	dvd_unpack_task* d = static_cast<dvd_unpack_task*>(t);
+	if (!d->log.empty()) xer << d->log;
+	d->log.clear();
 }
 
 int dvd_unpack_task::check_error(std::string& msg)
@@ -233,6 +248,7 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	while (unzip_pool->has_free_slot()) {
 		UTL_work_task* t = copy_pool->check_retired_tasks();
 		if (!t) break;
+		take_log(t);
 		std::string msg;
 		// A task the copy set could not run must not be copied on an unpack thread.
 		if (int err = t->retire_error(msg)) {
@@ -247,6 +263,7 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	}
 	while (UTL_work_task* t = unzip_pool->check_retired_tasks()) {
 		dvd_unpack_task* d = static_cast<dvd_unpack_task*>(t);
+		take_log(t);
 		task_ended(d->index);
 		note_placed(d);
 		if (d->disc_gone && !t->retire_error(g_engine.install_err_msg)) {
@@ -298,6 +315,7 @@ void install_files_kill()
 {
 	if (!copy_pool) return;
 	while (UTL_work_task* t = copy_pool->wait_retired_tasks()) {
+		take_log(t);
 		std::string msg;
 		if (t->retire_error(msg))
 			delete t;
@@ -305,6 +323,7 @@ void install_files_kill()
 			unzip_pool->enqueue_task(t);
 	}
 	while (UTL_work_task* t = unzip_pool->wait_retired_tasks()) {
+		take_log(t);
 		note_placed(static_cast<dvd_unpack_task*>(t));
 		delete t;
 	}

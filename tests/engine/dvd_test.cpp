@@ -82,9 +82,22 @@ TEST_F(DiscInstall, CorruptArchiveGivesTheErrorResultAndTheRunGoesOn)
 	std::string bad_rel = "All/Resources/disc1/file_2.txt.zip";
 	make_set();
 	write_text(out + "/disc1/vantor_92102/" + bad_rel, "not a zip archive");
+	// a worker's lines stay with its task until the main thread takes it back
+	const std::string said = "could not open a zip file";
+	{
+		int bad = 0;
+		while (sim_info[bad].versions.back().path != "All/Resources/disc1/file_2.txt") ++bad;
+		dvd_unpack_task alone(copy_dir, bad, UTIL_run_folder());
+		size_t before = log_text().size();
+		alone.do_it();
+		alone.do_it();
+		EXPECT_EQ(before, log_text().size());
+		EXPECT_NE(std::string::npos, alone.log.find(said)) << alone.log;
+	}
 	int cursor = 0;
 	int r = run(cursor, 1);
 	ASSERT_EQ(install_failed, r);
+	EXPECT_NE(std::string::npos, log_text().find(said));
 	std::string text;
 	int code = install_files_get_error(text);
 	EXPECT_NE(0, code);
