@@ -46,6 +46,8 @@ int main(int argc, char** argv)
 		dvd_move_off_disc(bundle, dvd_path, temp, into, copy_file_recursive,
 		                  [&](const std::string& copy) { return launch_app_with(copy, args, 0); });
 		UTIL_run_folder_drop(into);	// carried on here: the copy did not start
+		// nothing can be written on the disc: the log, too, goes beside the preferences
+		get_OS_abs_path(os_dir_prefs, MACIBM_log_folder);
 	}
 
 	// The application's frame and menu hooks, then the shell: log, window,

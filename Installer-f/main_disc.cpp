@@ -1,7 +1,9 @@
 #include "main_disc.h"
 #include "path_utils.h"
+#include "UTL_log.h"
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -97,6 +99,13 @@ static int is_folder(const std::string& p)
 	return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The start runs on from the disc: the log, once open, says why.
+static int carry_on(const std::string& what, int err)
+{
+	UTL_log_early() << "Running on from the disc: " << UTL_log_safe(what) << ": " << strerror(err) << ".\n";
+	return 0;
+}
+
 int dvd_move_off_disc(const std::string& bundle, const std::string& dvd, const std::string& temp,
                       const std::string& into,
                       const std::function<int(const std::string&, const std::string&)>& copy,
@@ -108,18 +117,22 @@ int dvd_move_off_disc(const std::string& bundle, const std::string& dvd, const s
 	const size_t slash = b.rfind('/');
 	const std::string name = b.substr(slash + 1);
 	const std::string dest = path_with_slash(into) + name;
+	// run from the disc rather than not at all
 	if (is_folder(b)) {
 		// a bundle carries its resources inside it
-		if (copy(bundle, dest) != 0) return 0;	// run from the disc rather than not at all
-		launch(dest);
-		return 0;	// the start failed: carry on here
+		if (int err = copy(bundle, dest)) return carry_on("the program could not be copied to " + dest, err);
+		if (int err = launch(dest)) return carry_on("its copy " + dest + " could not be started", err);
+		return 0;
 	}
 	// A program file finds its resources in the "Resources" folder beside it:
 	// both go into a folder of their own, so the copy runs without the disc.
 	const std::string folder = dest + "/", beside = b.substr(0, slash + 1) + "Resources";
-	if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return 0;	// run from the disc rather than not at all
-	if (copy(b, folder + name) != 0) return 0;
-	if (is_folder(beside) && copy(beside, folder + "Resources") != 0) return 0;
-	launch(folder + name);
+	if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+		return carry_on("the folder " + folder + " could not be made", errno);
+	if (int err = copy(b, folder + name)) return carry_on("the program could not be copied to " + folder + name, err);
+	if (is_folder(beside))
+		if (int err = copy(beside, folder + "Resources"))
+			return carry_on("its resources could not be copied to " + folder + "Resources", err);
+	if (int err = launch(folder + name)) return carry_on("its copy " + folder + name + " could not be started", err);
 	return 0;
 }

@@ -320,10 +320,12 @@ int launch_app_with(const std::string& app, const std::vector<std::string>& args
 		std::string exe = path + "/Contents/MacOS/" + leaf.substr(0, leaf.size() - 4);
 		if (access(exe.c_str(), X_OK) == 0) path = exe;
 	}
-	xer << "Launching: " << path << " with";
-	for (const std::string& a : args) xer << " " << a;
-	xer << "\n";
-	xer.flush();
+	// a start from a disc launches its copy before the log is open
+	std::ostream& log = UTL_log_early();
+	log << "Launching: " << path << " with";
+	for (const std::string& a : args) log << " " << a;
+	log << "\n";
+	log.flush();
 
 	std::vector<const char*> argv{path.c_str()};
 	for (const std::string& a : args) argv.push_back(a.c_str());
@@ -353,8 +355,8 @@ int launch_app_with(const std::string& app, const std::vector<std::string>& args
 	while ((n = read(fds[0], &child_err, sizeof(child_err))) < 0 && errno == EINTR) {}
 	(void)close(fds[0]);	// read to its end: what its close says adds nothing
 	if (n == (ssize_t)sizeof(child_err)) {
-		xer << "Launch failed: " << error_str(child_err) << "\n";
-		xer.flush();
+		log << "Launch failed: " << error_str(child_err) << "\n";
+		log.flush();
 		return child_err ? child_err : ENOEXEC;
 	}
 	if (finish) MACIBM_finishup(1);

@@ -98,6 +98,7 @@ void MACIBM_init(int argc, const char* const* argv)
 	if (app_folder.empty()) get_OS_abs_path(os_dir_app_folder, app_folder);
 	xer.open(app_folder + "Vantor Installer Log.txt", std::ios::out | std::ios::trunc);
 	MACIBM_log_header(g_case_sensitive);
+	UTL_log_opened();
 
 	// The demo ships only a few earth textures.
 	std::vector<std::string> names;

@@ -203,7 +203,8 @@ static int private_temp(std::string& out)
 		if (!mkdtemp(buf.data())) return errno;
 		fallback = buf.data();
 	}
-	xer << "Temporary folder " << UTL_log_safe(p) << " is not ours alone; using " << UTL_log_safe(fallback) << "\n";
+	// chosen before the log opens: it reaches the log once that is open
+	UTL_log_early() << "Temporary folder " << UTL_log_safe(p) << " is not ours alone; using " << UTL_log_safe(fallback) << "\n";
 	cached = path_with_slash(fallback);
 	out = cached;
 	return 0;

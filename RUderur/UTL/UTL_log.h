@@ -12,4 +12,11 @@ extern std::ofstream xer;	// written by the main thread; workers report through 
 // the log nor reach a terminal as a command. Other bytes stay as they are.
 std::string UTL_log_safe(const std::string& text);
 
+// Where start-up writes before the log is open: xer once it is, until then a
+// text held in memory that UTL_log_opened() writes into the new log, so that
+// what the program decided before the log existed is not lost. Main thread.
+std::ostream& UTL_log_early();
+// Called once xer has opened: writes what was held, in order.
+void UTL_log_opened();
+
 #endif

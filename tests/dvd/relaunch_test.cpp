@@ -2,7 +2,8 @@
 // to a folder of its run in the temporary folder and runs on from the copy,
 // with the arguments it was given, so that discs can be changed: the copy
 // reaches the world map with its art, and once it has quit the temporary
-// folder holds nothing of it; its log stays beside the preferences.
+// folder holds nothing of it; its log stays beside the preferences. When no
+// copy can be made it runs on from the disc, its log there too.
 #include "dvd_window.h"
 #include <signal.h>
 
@@ -71,4 +72,15 @@ TEST_F(DiscInstallWindow, StartedFromTheDiscRunsOnFromItsCopy)
 	EXPECT_EQ("", first_line("cd '" + root + "tmp' && find . -mindepth 2"))
 		<< "the temporary folder still holds a part of the run";
 	EXPECT_NE(std::string::npos, log().find("Wizard screen: Select Scenery")) << "the log stays";
+
+	// a copy that cannot be made (a link to nothing in its resources): the
+	// program runs on from the disc, writes nothing there, and its log beside
+	// the preferences says why
+	ASSERT_EQ(0, symlink("/nonexistent-vantor-file", (disc0 + "Resources/gone").c_str()));
+	ASSERT_EQ(0, unlink((app + "Vantor Installer Log.txt").c_str()));
+	run(disc0 + "vantor-dvd-installer", {"--lang=en", "--fps_test"});
+	if (HasFatalFailure()) return;
+	ASSERT_TRUE(wait_log("Wizard screen: Vantor 9 Installer", 20)) << log();
+	EXPECT_NE(std::string::npos, log().find("Running on from the disc: its resources could not be copied to ")) << log();
+	EXPECT_NE(0, access((disc0 + "Vantor Installer Log.txt").c_str(), F_OK)) << "a log written on the disc";
 }

@@ -1,6 +1,7 @@
 // Finding the product disc and moving the installer off it.
 #include "main_disc.h"
 #include "main_globals.h"
+#include "UTL_log.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -72,10 +73,22 @@ TEST_F(Disc, CopiesThenStartsTheCopyOrCarriesOn)
 	EXPECT_TRUE(fs::exists(root / "tmp" / "run" / "Vantor Installer" / "Resources" / "a.txt"));
 
 	// a failed copy is never started: this process runs on from the disc
+	if (xer.is_open()) xer.close();	// as at start-up, before the log opens
 	launched.clear();
 	auto failing_copy = [](const std::string&, const std::string&) { return 28; };
 	EXPECT_EQ(dvd_move_off_disc(bundle, disc, tmp, into, failing_copy, launch), 0);
 	EXPECT_EQ(launched, "");
+	// said before the log is open, it reaches the log once that opens
+	const std::string log = (root / "Vantor Installer Log.txt").string();
+	xer.open(log, std::ios::out | std::ios::trunc);
+	UTL_log_opened();
+	xer.close();
+	std::ifstream in(log);
+	const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	EXPECT_NE(said.find("Running on from the disc: the program could not be copied to " + into +
+	                    "Vantor Installer: No space left on device."),
+	          std::string::npos)
+		<< said;
 
 	// not on the disc, or no folder to copy into: nothing copied
 	int copies = 0;
