@@ -1,4 +1,5 @@
 #include "UTL_translate.h"
+#include "THREAD_service.h"
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
 #include "xmap.h"
@@ -156,7 +157,9 @@ std::string UTL_translate_string(const std::string& text, int which)
 	if (!has_translation) return text;
 	auto it = dictionary[which ? 1 : 0].find(text);
 	if (it != dictionary[which ? 1 : 0].end()) return it->second;
-	if (log_missing && !logged.count(text)) {
+	// the set and the log are the main thread's: a worker's text (an error's
+	// words) is told when the main thread shows it
+	if (log_missing && (!THREAD_is_inited() || THREAD_is_main_thread()) && !logged.count(text)) {
 		std::string c = text;
 		for (size_t p = 0; (p = c.find('\r', p)) != std::string::npos; p += 2) c.replace(p, 1, "\\r");
 		for (size_t p = 0; (p = c.find('\n', p)) != std::string::npos; p += 2) c.replace(p, 1, "\\n");

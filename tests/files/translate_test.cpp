@@ -3,6 +3,8 @@
 #include "UTL_debug.h"
 #include "UTL_translate.h"
 #include "UTL_log.h"
+#include "THREAD_service.h"
+#include <thread>
 
 static const std::string kFrench = VANTOR_SOURCE_DIR "/tests/files/data/French.txt";
 
@@ -80,6 +82,14 @@ TEST(Translate, MissingTextsAreLoggedOncePerLoad)
 	UTL_translate_string("Quit", 0);
 	UTL_translate_string("Quit", 0);
 	UTL_translate_string("Line\none", 0);
+	// workers' texts (an error's words) are not logged from their threads
+	THREAD_init();
+	std::vector<std::thread> workers;
+	for (int w = 0; w < 4; ++w)
+		workers.emplace_back([w] {
+			for (int i = 0; i < 200; ++i) UTL_translate_string("Worker " + std::to_string(w * 1000 + i), 0);
+		});
+	for (std::thread& t : workers) t.join();
 	UTL_translate_load_file(1, kFrench);
 	UTL_translate_string("Quit", 0);
 	xer.close();
