@@ -273,19 +273,20 @@ KelmSocket* KelmSocket::Accept()
 	return new KelmSocket(fd);
 }
 
-void KelmSocket::GetAddresses(ConnectionData* out)
+int KelmSocket::GetAddresses(ConnectionData* out)
 {
-	sockaddr_in sa;
-	socklen_t len = sizeof(sa);
-	memset(&sa, 0, sizeof(sa));
-	getpeername(socket_fd, (sockaddr*)&sa, &len);
-	out->remote_address = sa.sin_addr.s_addr;
-	out->remote_port = ntohs(sa.sin_port);
-	len = sizeof(sa);
-	memset(&sa, 0, sizeof(sa));
-	getsockname(socket_fd, (sockaddr*)&sa, &len);
-	out->local_address = ntohl(sa.sin_addr.s_addr);
-	out->local_port = ntohs(sa.sin_port);
+	*out = ConnectionData{};
+	sockaddr_in peer, self;
+	socklen_t peer_len = sizeof(peer), self_len = sizeof(self);
+	memset(&peer, 0, sizeof(peer));
+	memset(&self, 0, sizeof(self));
+	if (getpeername(socket_fd, (sockaddr*)&peer, &peer_len) != 0) return errno;	// ENOTCONN: no peer (yet or any more)
+	if (getsockname(socket_fd, (sockaddr*)&self, &self_len) != 0) return errno;
+	out->remote_address = peer.sin_addr.s_addr;
+	out->remote_port = ntohs(peer.sin_port);
+	out->local_address = ntohl(self.sin_addr.s_addr);
+	out->local_port = ntohs(self.sin_port);
+	return 0;
 }
 
 int printf_null(char*, ...) { return 0; }

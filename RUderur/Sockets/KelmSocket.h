@@ -68,7 +68,9 @@ public:
 	int  Disconnect();
 	int  Release();
 	KelmSocket* Accept();
-	void GetAddresses(ConnectionData* out);
+	// Both ends' addresses: 0, or the errno (ENOTCONN when no peer is
+	// connected), with `out` all zeros.
+	int  GetAddresses(ConnectionData* out);
 
 private:
 	KelmSocket(const KelmSocket&) = delete;

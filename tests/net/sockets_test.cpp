@@ -77,7 +77,7 @@ TEST(Sockets, ConnectTalkAndPeerClose)
 	EXPECT_EQ(read_some(client, 6), "world!");
 
 	KelmSocket::ConnectionData cd;
-	client.GetAddresses(&cd);
+	ASSERT_EQ(0, client.GetAddresses(&cd));
 	EXPECT_EQ(cd.local_address, (unsigned long)INADDR_LOOPBACK);	// host order
 	EXPECT_EQ(cd.remote_address, loopback());			// network order
 	EXPECT_EQ(cd.remote_port, port);
@@ -108,6 +108,9 @@ TEST(Sockets, RefusedAndResetConnectionsClose)
 	KelmSocket refused(0, false);
 	refused.Connect(loopback(), dead_port);
 	EXPECT_EQ(wait_status(refused, socket_connecting), socket_closed);
+	KelmSocket::ConnectionData cd;
+	EXPECT_EQ(ENOTCONN, refused.GetAddresses(&cd)) << "no peer to tell";
+	EXPECT_EQ(0, cd.remote_port);
 	EXPECT_EQ(refused.GetEndError(), ECONNREFUSED);	// why, for the user's report
 
 	KelmSocket listener(0, true);
