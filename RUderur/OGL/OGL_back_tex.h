@@ -16,8 +16,8 @@ void OGL_screenshot(int save);
 
 // One tile to draw, in screen pixels.
 struct OGL_back_quad {
-	int   ref;
-	float x1, y1, x2, y2;
+	int   ref;	// the tile's texture reference, from back_tex_first_ref
+	float x1, y1, x2, y2;	// left, bottom, right, top
 };
 // Where a pic_w x pic_h picture lands (box: left, right, bottom, top) and the
 // tiles that reach into the screen, bottom band first; returns their count.

@@ -195,43 +195,48 @@
 // Everything the decision looks at; the GL adapter fills it from the live
 // context, tests fill it by hand.
 struct OGL_caps_input {
-	std::string vendor, renderer, version, extensions;
+	std::string vendor, renderer, version, extensions;	// glGetString's, empty for a null
 	int  os_version = -1;				// BCD system version, -1 unknown
 	std::function<void*(const char*)> lookup;	// null result: entry point missing
 	std::set<std::string> options;			// command-line options given
 	int  vsync = 0, vsync_double = 0;		// for the table only
-	// program limits (read only where the feature is on)
-	int  fp_instr = 0, fp_alu = 0, fp_tex = 0, fp_indir = 0;
-	int  vp_instr = 0;
-	int  max_vertex_attribs = 0, max_vertex_uniform = 0, max_varying = 0;
-	int  max_combined_units = 0, max_vertex_tex_units = 0, max_fragment_uniform = 0;
+	// program limits (read only where the feature is on); 0: not read
+	int  fp_instr = 0, fp_alu = 0, fp_tex = 0, fp_indir = 0;	// fragment program: instructions, ALU, texture, indirections
+	int  vp_instr = 0;	// vertex program instructions
+	int  max_vertex_attribs = 0, max_vertex_uniform = 0, max_varying = 0;	// GLSL limits, for the log
+	int  max_combined_units = 0, max_vertex_tex_units = 0, max_fragment_uniform = 0;	// GLSL limits, for the log
 	std::string glsl_version;			// empty: the driver returned null
-	float max_aniso = 1.0f;
-	int  max_tex_units = 0, max_image_units = 0, max_tex_coords = 0;
-	int  max_tex_size = 0;
-	float point_size_max = 0;
+	float max_aniso = 1.0f;	// the largest anisotropy; used only with the extension
+	int  max_tex_units = 0, max_image_units = 0, max_tex_coords = 0;	// fixed-function, fragment and coordinate units
+	int  max_tex_size = 0;	// pixels on a side
+	float point_size_max = 0;	// the largest point sprite, in pixels
 };
 
 // An alert the decision asks for; the adapter raises it.
 struct OGL_caps_alert {
-	int type;
-	std::string l1, l2, l3, l4;
+	int type;	// t_exit (the program cannot run) or t_alert
+	std::string l1, l2, l3, l4;	// the alert's four lines, translated
 };
 
+// The driver's entry points and features; glExt is the one instance, written
+// at start-up on the main thread and read-only after.
 class OGL_extensions {
 public:
+	// One member per entry of the table above; null when the driver lacks it
+	// or its group's flag is off: test the flag before calling.
 #define OGL_DECLARE_PROC(flag, type, name) type name;
 	OGL_PROCS_ALL(OGL_DECLARE_PROC)
 #undef OGL_DECLARE_PROC
 
+	// One flag per feature, 1 when usable; a command-line --no_* option turns one off.
 	int multitex_avail, tex_clamp_avail, add_env_avail, combine_avail, dis_fog_avail,
 	    tex_comp_avail, vbo_avail, pbo_avail, vprog_avail, fprog_avail, automini_avail,
 	    aniso_avail, fsaa_avail, sprites_avail, depth_tex_avail, occlude_avail,
 	    shad_objs_avail, vshader_avail, fshader_avail, gshader_avail, buniform_avail,
 	    glsl_avail, first_gen_shaders, framebuf_avail, sblend_avail, draw_buffers_avail,
 	    packed_stencil, tex_float_avail, threaded_avail;
-	int unused_int;
-	int max_tex_size;
+	int unused_int;	// always 0
+	int max_tex_size;	// the largest texture side in pixels, as the driver says
 
 	OGL_extensions();	// every entry point null, every capability off
 	// 0 when the GL library is there to take entry points from, else -1.
@@ -247,14 +252,15 @@ public:
 	static int version_number(const std::string& version);
 };
 
+// Written once by decide; the strings point into its input, not owned.
 struct ren_struct {
-	float       max_aniso;
-	int         tex_units, tex_image_units, tex_coords;
-	const char* gl_vendor;
-	const char* gl_renderer;
-	const char* gl_version;
-	const char* gl_extensions;
-	int         mono_green;
+	float       max_aniso;	// 1: no anisotropic filtering
+	int         tex_units, tex_image_units, tex_coords;	// texture units usable: fixed function (at least 1), fragment, coordinates
+	const char* gl_vendor;	// into OGL_caps_input::vendor, which must outlive it
+	const char* gl_renderer;	// into OGL_caps_input::renderer
+	const char* gl_version;	// into OGL_caps_input::version
+	const char* gl_extensions;	// into OGL_caps_input::extensions
+	int         mono_green;	// non-zero: every colour drawn as a green of its brightness
 	float       alpha_mult;	// every coloured primitive's alpha is multiplied by it
 };
 
@@ -267,6 +273,6 @@ void* aglGetProcAddress(const char* name);
 std::string OGL_get_token_name(unsigned long token);
 // Binds the vertex (or index) buffer, skipping a bind of the one already bound.
 void OGL_bind_vbo(const unsigned long& id);
-void OGL_bind_vbo_ind(const unsigned long& id);	// (the index buffer)
+void OGL_bind_vbo_ind(const unsigned long& id);	// the same for the index buffer; 0 unbinds
 
 #endif

@@ -13,29 +13,31 @@ enum { font_atlas_w = 1024, font_tex_regular = 411, font_tex_bold = 412 };
 // Wrapped lines are this many units apart.
 enum { font_line_pitch = 10 };
 
+// A glyph rasterised into its face's atlas; sizes in pixels of the atlas.
 struct OGL_glyph {
-	unsigned code;
+	unsigned code;		// the Unicode code point
 	int      left, top;		// atlas column and row of the top-left corner
 	int      right, bottom;	// left + bitmap width, top + bitmap rows
-	float    x_bearing;
+	float    x_bearing;	// pen to the bitmap's left edge (the bitmap's own offset)
 	float    y_offset;		// bottom of the glyph relative to the baseline
-	float    advance;
+	float    advance;	// pen movement to the next character
 	int      error;		// FreeType's error code, or 0
 };
 
+// One face at one size and its atlas; main thread only (it uploads to GL).
 class OGL_font_info {
 public:
-	int   tex_ref;
+	int   tex_ref;	// the texture manager's reference of the atlas
 	int   rows;		// allocated atlas height; the width is always 1024
-	int   dirty;
-	int   pen_x;
-	int   shelf_y;
-	int   shelf_h;
-	float line_height, descent, ascent;
-	std::unordered_map<unsigned, OGL_glyph> glyphs;
+	int   dirty;	// 1: glyphs were added since the last upload (sync_tex)
+	int   pen_x;	// the next free column of the current shelf
+	int   shelf_y;	// the current shelf's top row
+	int   shelf_h;	// the current shelf's height: its tallest glyph
+	float line_height, descent, ascent;	// the face's metrics at its size, in pixels; descent positive
+	std::unordered_map<unsigned, OGL_glyph> glyphs;	// by code point; emptied with the atlas
 	unsigned char*      atlas;	// rows x 1024, row 0 first (top)
-	struct FT_FaceRec_* face;
-	xmap_class          file;
+	struct FT_FaceRec_* face;	// null until clear opened a file
+	xmap_class          file;	// the font file's bytes, which the face reads from
 	int   restarts;		// times the atlas was emptied because it was full
 	int   cap_row;		// the top row of the capitals, counted from the baseline's row 0
 
@@ -43,7 +45,7 @@ public:
 	~OGL_font_info();	// closes the face, frees the atlas
 	// one owner: the face and its atlas are freed once
 	OGL_font_info(const OGL_font_info&) = delete;
-	OGL_font_info& operator=(const OGL_font_info&) = delete;	// (see above)
+	OGL_font_info& operator=(const OGL_font_info&) = delete;	// one owner, as the copy
 
 	// Opens the font file at `size` and empties the atlas: every glyph is made again.
 	void  clear(const std::string& path, float size);
@@ -63,7 +65,7 @@ extern OGL_font_info* sFont[2];		// the regular and the bold face, once made
 extern const char* const fnames[2];	// their font files under Resources/
 extern const float fsizes[2];		// and their sizes in pixels
 
-// The face of a charset, made on first use.
+// The face of a charset (0 or 1; another is a fatal alert), made on first use; never freed.
 OGL_font_info* OGL_font_get(charset_t cs);
 
 // UTF-8 over [p, end): one character is a lead byte and the continuation bytes

@@ -20,8 +20,9 @@ struct Line3 { Point3 pt; Vector3 dir; };
 struct Plane3 { Vector3 n; double d; };	// n.p = d
 struct Sphere3 { Point3 c; double r2; };	// centre, radius squared
 
+// Maps one box onto another linearly, axis by axis.
 struct CoordTranslator {
-	Point2 src_min, src_max, dst_min, dst_max;
+	Point2 src_min, src_max, dst_min, dst_max;	// corners; a box of no width divides by zero
 	Point2 Forward(Point2 p) const;	// a point of the source box in the destination box
 	Point2 Reverse(Point2 p) const;	// and back
 };

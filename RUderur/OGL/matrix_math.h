@@ -2,7 +2,7 @@
 #define MATRIX_MATH_H
 // 4x4 double matrices in GL's column-major layout: row r, column c at 4c + r.
 
-void    setIdentityMatrix(double* m);
+void    setIdentityMatrix(double* m);	// m: 16 values
 void    copyMatrix(double* dst, const double* src);		// dst = src (16 values)
 void    transposeMatrix(double* dst, const double* src);	// dst may not be src
 void    addMatrices(double* dst, const double* a, const double* b);	// element by element

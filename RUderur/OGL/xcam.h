@@ -8,21 +8,22 @@
 // Debug switches: cull or clip against only the central tenth of the view.
 extern UTL_stat gKillCull, gKillClip, gExtraNear;
 
+// Plain data, copied freely; main thread (Calc* may read GL's modelview).
 class xcam_class {
 public:
-	bool   ortho;
+	bool   ortho;	// the projection is orthographic (the ortho_* box holds)
 	double near_z, far_z, fake_far_z;	// eye-space z: minus the distances
 	double top_plane[3], left_plane[3], right_plane[3], bottom_plane[3];	// inward normals
-	double ortho_top, ortho_left, ortho_right, ortho_bottom;
-	bool   changed;
+	double ortho_top, ortho_left, ortho_right, ortho_bottom;	// the orthographic box, eye units
+	bool   changed;	// set by each change of a matrix; nothing reads it
 	bool   fetch_modelview;	// GL's modelview may differ from ours
-	double projection[16];
-	double modelview[16];
+	double projection[16];	// column-major, as GL's
+	double modelview[16];	// column-major; GL's own is read back first when fetch_modelview
 
 	xcam_class();	// identity matrices, a unit orthographic view
-	xcam_class(const xcam_class& o) = default;
+	xcam_class(const xcam_class& o) = default;	// a plain copy of both matrices and planes
 	explicit xcam_class(const xcam_class* o);	// a copy of *o; null: as the default
-	xcam_class& operator=(const xcam_class& o) = default;
+	xcam_class& operator=(const xcam_class& o) = default;	// every field copied; no GL call
 
 	// The projection, as glOrtho, glFrustum and gluPerspective (fovy in degrees) make it;
 	// the clip planes follow.
