@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+// How a decoder lays its rows out in the block.
 struct TEX_layout {
 	int    rows;	// rows in the block (the picture's, or its power of two)
 	size_t stride;	// bytes from one row to the next
@@ -18,6 +19,6 @@ struct TEX_layout {
 bool TEX_plan_layout(const std::string& path, int bpp, int width, int height, int row_width, int power_of_two,
                      bool caller_block, long capacity, TEX_image_desc& desc, TEX_layout& out);
 
-int TEX_next_pow2(int v);
+int TEX_next_pow2(int v);	// the smallest power of two >= v; 1 for v <= 1
 
 #endif

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <string>
 
+// What a load that finds no usable file does: nothing, counts it for the
+// scene, aircraft or install screen, or raises a fatal alert.
 enum tex_fail_mode { tex_fail_silent = 0, tex_fail_scene = 1, tex_fail_plane = 2, tex_fail_instl = 3, tex_fail_alert = 4 };
+// When a texture is loaded (tman's order of loading).
 enum tex_load_time { tex_load_0 = 0, tex_load_1 = 1, tex_load_2 = 2 };
 
 // Load flags of a texture: a colour code in the low three bits, then switches.
@@ -37,59 +40,77 @@ enum {
 
 class TEX_obj;
 
+// Picks the file and the largest scale a texture is loaded at, just before each
+// load (on the loading thread); the texture owns and deletes it.
 class TEX_evaluator {
 public:
-	TEX_obj* owner = nullptr;
+	TEX_obj* owner = nullptr;	// set by replace_evaluator
 	virtual ~TEX_evaluator() {}
+	// May change the path and lower the scale (starts at 1).
 	virtual void adjust_request(std::string& path, float& scale) = 0;
 };
 
 class TEX_obj : public UTL_pool_task {
 public:
-	std::string                 path;
-	unsigned                    gl_name;
-	int                         vis_dx = 0, vis_dy = 0;
-	int                         tot_dx = 0, tot_dy = 0;
-	int                         vram = 0;
-	int                         gl_format;
-	int                         flags;
-	tex_fail_mode               fail_mode;
-	std::atomic<int>            loaded{0};
-	std::atomic<int>            queued{0};
-	std::atomic<int>            refs{1};
-	std::atomic<TEX_evaluator*> evaluator{nullptr};
+	std::string                 path;	// the file, or "scratch_array..." for the scratch image; any extension of .dds, .png, .bmp is tried
+	unsigned                    gl_name;	// the GL texture; 0: made at the first load. Written by a loader thread too
+	int                         vis_dx = 0, vis_dy = 0;	// pixels of the picture as scaled; 2 x 2 after a failed load
+	int                         tot_dx = 0, tot_dy = 0;	// pixels of the GL texture (the power of two holding vis_*)
+	int                         vram = 0;	// bytes on the card; 0: no picture (the blank texture is bound instead)
+	int                         gl_format;	// the pixel format uploaded (TEX_RGBA and so on)
+	int                         flags;	// the load flags above; bits beyond tex_flags_all are a fatal alert at load
+	tex_fail_mode               fail_mode;	// what a failed load does
+	std::atomic<int>            loaded{0};	// 1 after the first load ended, whether or not it found a picture
+	std::atomic<int>            queued{0};	// 1 while a load waits on or runs in the pool
+	std::atomic<int>            refs{1};	// owners; a queued load holds one of its own
+	std::atomic<TEX_evaluator*> evaluator{nullptr};	// owned; null: the path at full scale
 
+	// Loads nothing yet; gl_name 0 asks the first load to make a name.
 	TEX_obj(int gl_name, const std::string& path, int flags, tex_fail_mode fail_mode);
-	virtual ~TEX_obj();
-	bool        do_it() override;
-	const char* get_debug_name() override { return path.c_str(); }
+	virtual ~TEX_obj();	// deletes the GL texture (never the blank one) and the evaluator; on the context's thread
+	bool        do_it() override;	// the pool's load: drops the load's reference, never asks to run again
+	const char* get_debug_name() override { return path.c_str(); }	// the path, valid while the object lives
 
+	// Decodes and uploads: 1 done, 0 no usable file (then the fail mode acts
+	// and the blank texture stands in). Main thread or a loader thread with a
+	// context; on a loader thread the picture goes into a new GL name.
 	int  load();
+	// Binds it on the unit (mode as TEX_bind_ref), or the blank texture until it has a picture.
 	void bind(int unit, int mode);
-	void retain();
-	int  release();
-	bool has_refs();
+	void retain();	// one more owner; a count that was not positive is a fatal alert
+	int  release();	// the owners left; the caller deletes at 0. Below 0 is a fatal alert
+	bool has_refs();	// false once every owner let go
+	// The next load reads p; the picture loaded stays until then. Not while a load runs.
 	void change_path(const std::string& p, tex_fail_mode m);
-	void replace_evaluator(TEX_evaluator* e);
+	void replace_evaluator(TEX_evaluator* e);	// takes e (null: none) and deletes the one before
+	// Queues one load on the pool unless one is queued already; the load holds a reference.
 	void queue_load(UTL_threadpool* pool);
-	void nuke_all_refs() {}
-	static int total_texes();
-	static int loaded_texes();
+	void nuke_all_refs() {}	// nothing: kept for callers of the old interface
+	static int total_texes();	// live objects
+	static int loaded_texes();	// objects with a picture on the card
 };
 
-extern int maxtexdim;
+extern int maxtexdim;	// the driver's largest side, as of the last load
 
+// The scale (at most max_scale; 1 for mode 1, the scratch image) a dx x dy
+// picture loads at under the user's setting, the flags and the driver's limit,
+// and the scaled (vis) and power-of-two (tot) sizes. A size outside 1..2048 is a fatal alert.
 float TEX_get_scale(const std::string& path, int flags, int dx, float max_scale, int dy, int* vis_dx, int* vis_dy,
                     int* tot_dx, int* tot_dy, int mode);
-void  check_dxy(int value, std::string path);
+void  check_dxy(int value, std::string path);	// a side outside 1..2048 is a fatal alert naming path
 
-// Binding through a per-unit cache of GL name and environment mode.
+// Binding through a per-unit cache of GL name and environment mode; main thread.
+// Units 0-7 (others ignored); mode 0 is modulate, 26 keeps the unit's mode,
+// others name the program's combine modes or a GL one.
 void TEX_bind_ref(int gl_name, int unit, int mode);
+// Forgets the cache: after any bind that did not go through it.
 void TEX_reset_bind();
+// The unit's environment colour, grey at `level` or the tint; a unit the driver lacks is ignored.
 void TEX_set_blend_level(int unit, float level);
 void TEX_set_tint(int unit, float r, float g, float b, float a);
 
-// Capabilities the texture code asks of the GL layer.
+// Capabilities the texture code asks of the GL layer: the capability record
+// once filled, else the current context itself (units 1..8; size 2048 when it says nothing).
 int  TEX_cap_max_texture_size();
 int  TEX_cap_texture_units();
 bool TEX_cap_combine();
