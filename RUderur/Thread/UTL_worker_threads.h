@@ -8,10 +8,11 @@
 
 struct UTL_message_queue;
 
+// Owned by whoever enqueued it: the set never deletes a task.
 class UTL_work_task {
 public:
 	virtual ~UTL_work_task();
-	virtual void do_it() = 0;
+	virtual void do_it() = 0;	// on a worker thread; an exception is caught and kept as the retire error
 	// The owner reads the result here after taking the object back. Overrides
 	// start with retire_error, which holds what the set itself met.
 	virtual int check_error(std::string& msg);
@@ -19,34 +20,38 @@ public:
 	// Set by the worker thread when do_it did not return normally: it threw
 	// (ENOMEM for an allocation failure, ECANCELED otherwise), or its thread
 	// ended on a fatal report, or no worker thread was left to run it (ECANCELED).
-	int  retire_error(std::string& msg) const;
-	void set_retire_error(int err, const std::string& msg);
+	int  retire_error(std::string& msg) const;	// 0: none, msg untouched
+	void set_retire_error(int err, const std::string& msg);	// by the set, before the task goes back
 
 private:
 	int         retire_err = 0;
 	std::string retire_msg;
 };
 
+// Every call but the threads' own is the owning thread's.
 class UTL_worker_threads {
 public:
-	UTL_message_queue*     input_queue;
-	UTL_message_queue*     retired_queue;
-	int                    max_tasks;
+	UTL_message_queue*     input_queue;	// tasks not yet started; null item: a thread's stop
+	UTL_message_queue*     retired_queue;	// tasks done (or cancelled), for the owner to collect
+	int                    max_tasks;	// has_free_slot's bound; enqueue_task does not enforce it
 	int                    total_tasks;	// enqueued and not yet collected; owner only
 	// When not -1, an eventfd the set adds one to after each task it retires,
 	// so that an owner waiting on other descriptors too wakes for it. Set it
 	// before the first task is enqueued.
 	int                    retire_notify_fd = -1;
-	std::vector<pthread_t> threads, thread_ids, thread_joins;
+	std::vector<pthread_t> threads, thread_ids, thread_joins;	// one each per thread
 
+	// Threads without GL; a thread that cannot start is a fatal alert.
 	UTL_worker_threads(int thread_count, int max_tasks);
+	// Lets queued tasks run, then stops and joins the threads; tasks not collected are not freed.
 	~UTL_worker_threads();
 
+	// Queues it; when no thread is left it comes back at once, ECANCELED.
 	void           enqueue_task(UTL_work_task* task);
-	bool           has_free_slot();
+	bool           has_free_slot();	// fewer than max_tasks outstanding
 	UTL_work_task* check_retired_tasks();	// never waits
 	UTL_work_task* wait_retired_tasks();	// null once nothing is outstanding
-	int            count_total_tasks();
+	int            count_total_tasks();	// total_tasks
 	// Hands every task no thread has started yet back through the retired
 	// queue, marked ECANCELED and not run, so that an owner that abandons a
 	// deep queue waits only for the tasks already running.
@@ -58,7 +63,7 @@ public:
 	// Makes the owner's count what the set holds: nothing (see holds_nothing).
 	void           forget_outstanding();
 
-	static void* thread_func(void* set);
+	static void* thread_func(void* set);	// a worker's body; not for callers
 
 private:
 	int live_threads;	// threads still reading the input queue; atomic access only
