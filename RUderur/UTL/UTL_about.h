@@ -55,7 +55,9 @@ int  UTL_about_unpack(const std::string& archive, std::string* app_name);
 // Starts the unpacked installer and ends this program; returns only when that failed.
 void UTL_about_launch(about_state& s);
 
+// The box's line: the current version the list named, or that the net could not be reached.
 std::string UTL_about_version_line(const about_state& s);
+// "Downloading the installer...N% complete"; no percentage when the length is unknown, 0% before a transfer.
 std::string UTL_about_progress_text(int has_transfer, int64_t content_length, int64_t bytes_received);
 
 #endif

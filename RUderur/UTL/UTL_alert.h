@@ -3,15 +3,21 @@
 // The alert service: the one way to report a failure or show a message.
 #include <string>
 
+// Alert types: the language chooser, a message the user dismisses, a fatal one.
 enum { t_choose_language = 0, t_alert = 1, t_exit = 2 };
 
+// Shows the four lines and returns to return_window; t_exit logs, shuts down
+// and exits(1), never returning. Off the main thread: the report goes to the
+// main thread and a fatal one ends the calling thread. With --fps_test only logged.
 void __MACIBM_alert(int return_window, std::string msg1, std::string msg2, std::string msg3,
                     std::string msg4, int type, const char* file, int line);
 
 #define APL_alert(m1, m2, m3, m4, type) __MACIBM_alert(0, (m1), (m2), (m3), (m4), (type), __FILE__, __LINE__)
 
+// The end of a run: save 1 writes the preferences and key bindings and stops
+// the threads; always restores the display and closes the log. Main thread.
 void MACIBM_finishup(int save);
-void MACIBM_setupforlang();
+void MACIBM_setupforlang();	// loads mnw.language's texts (0: English)
 // Opens a web page in the user's browser without waiting for it. Only http and
 // https addresses are opened; 0 (and a log line) when the address is refused
 // or the browser could not be started, else 1.
@@ -19,8 +25,10 @@ int  go_to_URL(std::string url);
 // 1 when `url` is an http or https address with a host and no blanks or
 // control characters, the only kind handed to the browser.
 int  UTL_url_is_web(const std::string& url);
+// Asks whether to save changes to `name` first: 1 Save, 2 Don't Save, 3
+// Cancel (also without a window to ask in). Main thread; waits for the answer.
 int  MACIBM_nuke_alert(std::string name, int allow_cancel);
-void IBM_turnoff();
+void IBM_turnoff();	// nothing on this platform
 
 // The shell installs these once its window exists; the core stays free of GL.
 // alert_window draws the modal alert (window 994) and returns when it is dismissed.
