@@ -6,8 +6,8 @@
 // The whole number nearest v, halves away from zero: where a pixel edge falls.
 inline float hl_nearest(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
 
-const float degtorad = 0.017453292519943295f;
-const float radtodeg = 57.29577951308232f;
+const float degtorad = 0.017453292519943295f;	// pi / 180
+const float radtodeg = 57.29577951308232f;	// 180 / pi
 
 extern float randrat[10000];	// filled once by start-up (seed 1)
 // Fills randrat from seed 1: the same table every run.

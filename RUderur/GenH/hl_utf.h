@@ -3,9 +3,12 @@
 // UTF-8 <-> UTF-16 conversion and the few UTF-8 boundary helpers the text widgets share.
 #include <string>
 
-typedef std::basic_string<unsigned short> utf16_string;
+typedef std::basic_string<unsigned short> utf16_string;	// UTF-16 code units, host order
 
+// out is replaced. A bad lead byte gives code point 0, a sequence cut by the
+// end takes zero bits for its missing bytes; above U+FFFF a surrogate pair.
 void string_utf_8_to_16(const std::string& in, utf16_string& out);
+// out is replaced. A high surrogate takes the next unit as its low one, whatever it is.
 void string_utf_16_to_8(const utf16_string& in, std::string& out);
 
 // A continuation byte is 0x80..0xBF; every other byte starts a character.
