@@ -56,29 +56,43 @@ constexpr const char* io_unit_of(const char* path)
 // Notes in sErrFile and sErrLine the step that failed, in the unit that says so.
 #define ERR_AT() (sErrFile = io_unit_of(__FILE__), sErrLine = __LINE__)
 
+// The translated text of one of the codes above or of an errno; "" for 0,
+// "Error code N" for a code it does not know. Main thread (it translates).
 std::string error_str(int code);
 
-int     make_folder(const std::string& path);
+// Every function below takes a path of this convention (its case repaired)
+// and returns 0 or the errno of the failed step unless it says otherwise.
+int     make_folder(const std::string& path);	// one level, 0755; EEXIST when it is there
+// Renames inside folder (which ends in "/").
 int     rename_file(const std::string& folder, const std::string& old_name, const std::string& new_name);
 // Copies the bytes and the permission bits through a land_file (never over
 // or through a link at `to`): 0 or the errno of the step that failed.
 int     copy_file(const std::string& from, const std::string& to);
-int     delete_file(const std::string& path);
+int     delete_file(const std::string& path);	// a path ending in "/" is an empty folder to remove
 int64_t APL_file_size(const std::string& path);	// -1 when missing or a folder
-int     dir_exists(const std::string& path);
-int     file_exists(const std::string& path);
-int     make_file_executable(const std::string& path);
+int     dir_exists(const std::string& path);	// 1 or 0, links followed
+int     file_exists(const std::string& path);	// 1 for anything there that is no folder, else 0
+int     make_file_executable(const std::string& path);	// mode 0755
+// 1 when path is a link, its target (cut at 4096 bytes) into target when not null; else 0.
 int     is_sim_link(const std::string& path, std::string* target);
+// A file or a whole folder, merged into what is at `to`; a link that leads back
+// into the copy is copied as a link. Stops at the first failure.
 int     copy_file_recursive(const std::string& from, const std::string& to);
+// Deletes the folder (ending in "/") and all it holds, links not followed; stops at the first failure.
 int     recursive_delete_folder(const std::string& path);
+// Bytes of the volume holding path's folder and those free to the user; -35 when statvfs fails.
 int     get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes);
-int     show_make_dir_err(int code);
-int     show_del_err(int code);
+int     show_make_dir_err(int code);	// 1 when a make_folder result is worth telling (not 0, EEXIST, -48)
+int     show_del_err(int code);	// always 0: a failed deletion is not told
+// Starts app (an X.app folder runs its program) with "-path arg" when arg is
+// not empty, and ends this program (finish: after saving and stopping threads)
+// with status 1. Returns only when the start failed: its errno.
 int     launch_app(const std::string& app, const std::string& arg, int finish);
 // As launch_app, the program started with these arguments (after its name).
 int     launch_app_with(const std::string& app, const std::vector<std::string>& args, int finish);
-int     eject_dvd(const std::string& path);
+int     eject_dvd(const std::string& path);	// unmounts the volume holding path and ejects it; -35 when no mount holds it
 int     APL_is_dvd_disk(const std::string& path);	// by path: Linux has no volume numbers
+// Sets the large-address flag in a Windows program's header; 0, err_not_mz, err_not_pe or errno.
 int     make_file_large_address_aware(const std::string& path);
 // 0 when the file is a Windows program (DOS and Windows headers in place),
 // else why not: err_not_mz, err_not_pe, or errno.
@@ -144,11 +158,13 @@ private:
 		std::streamsize xsputn(const char* s, std::streamsize n) override;
 	} buf;
 };
+// While it lives, io_log() on its thread writes into `text`; captures nest,
+// and each must end on the thread that made it.
 class io_log_capture {
 public:
-	io_log_text text;
-	io_log_capture();
-	~io_log_capture();
+	io_log_text text;	// what was written, bounded
+	io_log_capture();	// takes this thread's io_log()
+	~io_log_capture();	// gives back the one before
 private:
 	std::ostream* outer;
 	io_log_capture(const io_log_capture&) = delete;

@@ -12,14 +12,15 @@
 #include <cstdint>
 #include <string>
 
+// One writer thread per object.
 class land_file {
 public:
 	// path: where the file lands, as given (the caller makes it full).
 	// max_bytes: the most it may hold.
 	explicit land_file(const std::string& path, uint64_t max_bytes = UINT64_MAX);
 	~land_file();	// never landed: the temporary goes, the target stays as it was
-	land_file(const land_file&) = delete;
-	land_file& operator=(const land_file&) = delete;
+	land_file(const land_file&) = delete;	// one owner of the temporary
+	land_file& operator=(const land_file&) = delete;	// one owner, as the copy
 
 	// Makes the temporary: 0 or errno.
 	int open();
@@ -33,8 +34,8 @@ public:
 	void set_mode(int mode) { mode_ = mode & 0777; }
 	// Closed and renamed over the target: 0 or errno.
 	int land();
-	uint64_t size() const { return size_; }
-	const std::string& path() const { return path_; }
+	uint64_t size() const { return size_; }	// the bytes up to the furthest written
+	const std::string& path() const { return path_; }	// the target, as given
 
 private:
 	std::string path_, temp_;

@@ -26,11 +26,11 @@ int calc_file_md5(const std::string& path, std::string& signature, int* why = nu
 // system's crypto library (its code tuned for this processor).
 class md5_digest {
 public:
-	md5_digest();
+	md5_digest();	// empty; a library that cannot start one makes hex() ""
 	~md5_digest();
-	md5_digest(const md5_digest&) = delete;
-	md5_digest& operator=(const md5_digest&) = delete;
-	void add(const void* data, size_t length);
+	md5_digest(const md5_digest&) = delete;	// owns the library's context
+	md5_digest& operator=(const md5_digest&) = delete;	// owns the library's context, as the copy
+	void add(const void* data, size_t length);	// the next bytes; one thread at a time
 	// Ends it: 32 lower-case hex digits, or "" when the library could not
 	// give an MD5 (logged once); a signature that matches nothing.
 	std::string hex();
