@@ -44,16 +44,24 @@ static const float BTN_panel_over_button_row = 49;
 int BTN_in_box(float x0, float x1, float y0, float y1);
 // 1 when no menu is open, so the widgets take the mouse.
 int BTN_no_menu();
-void BTN_frame0(int style, float xc, float yc, float height);
-void BTN_frame1(int style, float xc, float yc, float width, int colour);
+// The frames draw only; a style outside the function's range is a fatal alert.
+void BTN_frame0(int style, float xc, float yc, float height);	// the vertical bar centred at (xc, yc)
+void BTN_frame1(int style, float xc, float yc, float width, int colour);	// a bar or box centred at (xc, yc)
+// A panel from its lower-left corner; a framework window's close boxes with it.
 void BTN_frame2(int style, float x, float y, float w, float h, std::string title, float alpha);
+// A piece of the interface art centred at (x, y), from texel (u, v) of the 512 x 512 sheet.
 void BTN_util_element(float x, float y, float u, float v, float half_w, float half_h, int colour);
+// A label right-aligned at x (type 0), centred (1) or left-aligned (2); one of
+// more than 12 bytes wraps onto two lines unless it begins with '-' (dropped).
 void BTN_util_draw_label(float x, float y, int type, const std::string& label, int lit);
+// The whole window's frame (background 0: the plain look) and its content panel (btn_style_none: none).
 void BTN_fillwin(int background, int content_style);
+// A panel; a negative x, y, w or h takes the window's margin; *next_x and *next_y (null: not wanted) the room beside and above it.
 void BTN_subwin(float top_reserve, int style, float x, float y, float w, float h, std::string title,
                 float* next_x, float* next_y);
 // Scratch for the positions a panel hands back that its caller does not use.
 extern float wx, wy;
+// Draws the title bar's two close boxes; 1 when one was clicked this frame.
 int  BTN_zap_boxes(int lit);
 
 // A button centred at (x, y), `width` wide (0: its label's); lit: pressed.
@@ -65,11 +73,15 @@ int  BTN_xbol(float x, float y, bool* value, std::string label);	// the same on 
 // Check boxes on a char and on an unsigned byte (stored back as 0 or 1).
 int  BTN_xchr(float x, float y, char* value, std::string label);
 int  BTN_xbyt(float x, float y, unsigned char* value, std::string label);
+// A radio button that sets *value to this_value; 1 the frame it is clicked.
 int  BTN_is_int(float x, float y, int* value, int this_value, std::string label);
+// A numeric field of `digits` digits (1..10): typed digits or the arrows
+// above and below each change it, kept within min..max. 1 the frame it changed.
 int  BTN_flt_range(float x, float y, float* value, int digits, int decimals, float min, float max, std::string label);
+// The same, bounded by what the digits can show (from 0 unless allow_negative).
 int  BTN_flt(float x, float y, float* value, int digits, int decimals, int allow_negative, std::string label);
-int  BTN_int_range(float x, float y, int* value, int digits, float min, float max, std::string label);
-int  BTN_int(float x, float y, int* value, int digits, int allow_negative, std::string label);
+int  BTN_int_range(float x, float y, int* value, int digits, float min, float max, std::string label);	// on an int, no decimals
+int  BTN_int(float x, float y, int* value, int digits, int allow_negative, std::string label);	// on an int, no decimals
 // A numeric field on a double, written back only when the field changed it.
 int  BTN_dob_range(float x, float y, double* value, int digits, int decimals, float min, float max, std::string label);
 // Numeric fields on a grid: column c, row r sit at x = 75c + 75 - 10 digits, y = 50r + 25.
@@ -78,7 +90,11 @@ int  BTN_flt_rangeij(float column, float row, float* value, int digits, int deci
                      std::string label);
 // A read-only number in a field box: no arrows, no focus, no click.
 void BTN_display_number(float x, float y, float value, int digits, int decimals, const std::string& label);
+// A scroll bar in one of four slots (another is a fatal alert) on *value, min
+// at the top; 1 while its thumb is dragged. Nothing when min >= max.
 int  BTN_vert_slider(int slot, float x, float y_bottom, float y_top, int min, int max, int* value);
+// A track filled to *value (colour 12: not filled); with interactive, a press
+// near it sets the value. 1 while a press holds any such slider (one grab shared by all).
 int  BTN_horz_slider(float x, float y, float width, int colour, float lo, float hi, float* value,
                      int interactive, std::string label, std::string caption);
 
@@ -88,13 +104,18 @@ int  BTN_enterstring(float x, float y, std::string* text, int max_length, std::s
 // A window change: the next field to get the focus is set up afresh (its text
 // selected when the focus came without a click).
 void BTN_forget_text_focus();
+// A pop-up list of items split at '-' (see BTN_split_items) on *index; 1 the frame one was chosen.
 int  BTN_textlist(float x, float y, int* index, std::string label, std::string items);
+// A field of `length` single characters edited in place in buffer (not NUL-terminated by it).
 void BTN_chars(float x, float y, char* buffer, int length, std::string label);
+// A scrolling list of rows first..last, named by name(row, name_ref), with a
+// search field (search_text null: none); *selected and *centre_row kept in
+// range. 1 the frame a row was clicked. width or height 0 take the defaults.
 int  BTN_list_and_search(int slider_slot, float x, float y, float width, float height, int* centre_row,
                          int* selected, int first, int last, std::string* search_text, const std::string& search_label,
                          std::string (*name)(int, void*), void* name_ref, std::string (*second)(int, void*),
                          void* second_ref, int (*icon)(int, void*), void* icon_ref);
-int  BTN_tab(int column, int row, int* selected, int this_tab, std::string label);
+int  BTN_tab(int column, int row, int* selected, int this_tab, std::string label);	// a tab that sets *selected; 1 when clicked
 // A compass dial showing *heading (degrees); dragging within 30 units of its
 // centre turns it. look 1 and 0 pick the needle's two pictures.
 void plot_dir(float x, float y, float* heading, int look);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+// A ring entry: the queue's arrays are the widget's, which must outlive the frame.
 struct focus_info_t {
 	int  id;	// the widget's focus id, 0 none
 	int* chars;	// queued character codes (code points)
@@ -12,7 +13,7 @@ struct focus_info_t {
 	int* flags;	// queued key flags: 1 shift, 2 alt, 4 ctrl, 8 down, 16 up
 	int* ids;	// the focus id each key was delivered to
 	int* count;	// number of queued keys
-	int  capacity;
+	int  capacity;	// entries of each array; a full queue drops keys
 	int  accept;	// mask of accepted key classes
 };
 
@@ -39,7 +40,8 @@ void BTN_begin_focus_ring();	// the frame's start: an empty ring
 // classes it wants); take: it takes the focus now. 1 when it has the focus.
 int  BTN_register_focus(int id, int* chars, int* vkeys, int* flags, int* ids, int* count,
                         int capacity, int accept, int take);
-int  BTN_register_queue(int id, focus_queue_t* q, int accept, int take);	// the same with a focus_queue_t
+// BTN_register_focus over q's arrays (capacity 64); q must outlive the frame.
+int  BTN_register_queue(int id, focus_queue_t* q, int accept, int take);
 // Queues a key for the focused widget (Tab moves the focus, when the widget
 // does not take Tabs itself); 1 when it was taken. A full queue drops the key.
 int  BTN_dispatch_to_focus(int character, int vkey, int flags);

@@ -18,6 +18,7 @@ enum {
 	layout_clipped		// cut to its control by a scissor: not looked at
 };
 
+// A rectangle, its corners (x0, y0) lower left and (x1, y1) upper right.
 struct BTN_layout_box {
 	float x0, y0, x1, y1;	// window units, y up
 };
@@ -28,10 +29,11 @@ struct BTN_layout_ink {
 	int x, lo, hi;
 };
 
+// One recorded control, panel or line of text.
 struct BTN_layout_item {
 	int            control;	// 1 a control's box, 0 a line of text, 2 a panel's drawn box
 	std::string    what;	// the control's kind, or the text
-	BTN_layout_box box;
+	BTN_layout_box box;	// its box, or a text's inked box
 	int            owner;	// text: index of its control, -1 for none
 	int            role;	// text: layout_free ... layout_clipped
 	int            call;	// text: the drawing call it came from
@@ -51,15 +53,15 @@ int  BTN_layout_control(const char* what, float x0, float y0, float x1, float y1
 void BTN_layout_panel(float x0, float y0, float x1, float y1);
 // The texts drawn while one of these lives belong to a control.
 struct BTN_layout_owner {
-	BTN_layout_owner(int control, int role);
-	~BTN_layout_owner();
-	int saved_control, saved_role;
+	BTN_layout_owner(int control, int role);	// a control of -1 (recording off) makes the texts free
+	~BTN_layout_owner();	// the owner before it again: owners nest
+	int saved_control, saved_role;	// what the destructor puts back
 };
 // Called by the text drawing: one line's inked box (window units) and its
 // inked columns; `call` counts the drawing calls.
 void BTN_layout_text(const std::string& line, int call, float x0, float y0, float x1, float y1,
                      std::vector<BTN_layout_ink> ink = {});
-int  BTN_layout_next_call();
+int  BTN_layout_next_call();	// the next drawing call's number, from 1; counts whether or not recording is on
 
 // The faults of one frame's record in a window of w by h units, one sentence each.
 std::vector<std::string> BTN_layout_faults(const std::vector<BTN_layout_item>& items, float w, float h);

@@ -36,17 +36,18 @@ enum {
 	colr_wizard_white = 107		// the wizard's own white, set every frame
 };
 
+// Main thread only, but for the gamma fields the image decoders read on any thread.
 class colr_class {
 public:
-	double gamma_image_default;
-	double gamma_screen;
-	int    gamma_ramp_on;
-	unsigned char gamma_ramp[256];
-	float  rgb[colr_slots][3];
+	double gamma_image_default;	// 1.8; a PNG without its own gamma is taken as of 1 / this
+	double gamma_screen;	// 1.8
+	int    gamma_ramp_on;	// 0 while the screen's gamma is the default, as here
+	unsigned char gamma_ramp[256];	// the identity here
+	float  rgb[colr_slots][3];	// each slot's red, green and blue, 0..1
 	float  lite[6];		// interface light: red, green, blue factors at 0, 2, 4
-	float  pulse;
-	float  spec_low, spec_high, spec_range;
-	float  spectrum[colr_spectrum_n][3];
+	float  pulse;	// the last pulse level, 0.4..1
+	float  spec_low, spec_high, spec_range;	// the values the last spectrum_plotscale spanned
+	float  spectrum[colr_spectrum_n][3];	// the scale's colours, low values first
 
 	colr_class();	// the preset colours, no gamma change, full interface light
 	void assign(int id, float r, float g, float b);	// a colour slot

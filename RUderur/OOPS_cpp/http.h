@@ -55,7 +55,7 @@ enum http_failure_kind {
 // answered and did not deliver, or this computer's file failed.
 enum http_failure_side { http_side_none = 0, http_side_network, http_side_server, http_side_local };
 struct http_failure {
-	int         kind = http_failed_not;
+	int         kind = http_failed_not;	// an http_failure_kind
 	bool        answered = false;	// the answer had begun: bytes of it came
 	int64_t     brought = 0;	// body bytes this try added to the part kept for the next
 	int         status = 0;		// the error answer's status code
@@ -69,21 +69,22 @@ struct http_failure {
 	int side() const;
 };
 
+// One transfer; owned by its slot, driven by one thread (the one calling net_check).
 class down_class {
 public:
 	KelmSocket*       socket;			// null when no connection was made (yet)
 	std::shared_ptr<KelmLookup> lookup;	// the server's (or proxy's) lookup while it runs
 	std::vector<char> unsent;			// request bytes the socket has not taken yet
 	std::vector<char> received;			// head text, then body bytes not yet written
-	bool              headers_done;
+	bool              headers_done;	// the whole head was read
 	int               status_code;		// 0 no socket, -1 waiting for the status line
 	std::string       response;			// reason text of the status line
-	std::map<std::string, std::string, http_name_less> headers;
+	std::map<std::string, std::string, http_name_less> headers;	// the answer's, names case-blind; a repeated name keeps its first value
 	std::unique_ptr<land_file> file;	// where the body lands at local_path, null when nowhere
-	std::string       local_path;
+	std::string       local_path;	// where the body lands; empty: nowhere
 	int64_t           memory_max = 0;	// a body announced at most this long is held in `memory`
 	bool              in_memory = false;	// this one is: no file is made
-	std::string       memory;
+	std::string       memory;	// the body, when in_memory
 	int               error;			// 0, errno of the local file, or a network code
 	int64_t           content_length;	// -1 until known
 	int64_t           bytes_received;	// body bytes taken
@@ -157,6 +158,8 @@ struct http_progress {
 // What net_check says of the slot's transfer.
 enum { http_running = 0, http_complete = 1, http_failed = 2 };
 
+// Main thread only: every transfer reads through one shared buffer;
+// slots are independent transfers, driven by calling net_check again.
 class http_class {
 public:
 	std::string proxy_host;			// empty: no proxy

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+// Modifier flags (1, 2, 4) and, on an event, whether the key went down or up.
 enum {
 	zenk_ShiftFlag = 1, zenk_OptionAltFlag = 2, zenk_ControlFlag = 4,
 	zenk_DownFlag = 8, zenk_UpFlag = 16
 };
 
+// Virtual keys with fixed numbers; letters and digits are their capital's character code.
 enum {
 	ZENK_VK_BACK = 8, ZENK_VK_TAB = 9, ZENK_VK_CLEAR = 12, ZENK_VK_RETURN = 13, ZENK_VK_ESCAPE = 27,
 	ZENK_VK_SPACE = 32, ZENK_VK_PRIOR = 33, ZENK_VK_NEXT = 34, ZENK_VK_END = 35, ZENK_VK_HOME = 36,
@@ -35,23 +37,24 @@ struct keys_raw_event {
 };
 
 struct key_binding {
-	int vkey;
+	int vkey;	// 0: no key yet
 	int flags;	// 1, 2, 4 only
-	int cmnd;
+	int cmnd;	// the command registry's index
 	int down;	// 1 while the key is held: the command repeats
 };
 
+// Main thread only.
 class keys_class {
 public:
-	int last_vkey;
-	int last_flags;
+	int last_vkey;	// the last key event's virtual key, down or up
+	int last_flags;	// and its modifier flags (1, 2, 4)
 	// the last press: a release can come after its modifier's (Shift let go first)
 	int last_press_vkey = 0;
 	int last_press_flags = 0;
 	int last_char;		// last typed character, 7 bits
-	std::vector<key_binding> bindings;
-	std::vector<int> free_codes;
-	int max_code;
+	std::vector<key_binding> bindings;	// the binding editor's indices
+	std::vector<int> free_codes;	// virtual keys no name uses, handed to unknown keys in turn
+	int max_code;	// the highest named virtual key; keys past free_codes count on from it
 
 	keys_class();	// no bindings; the key codes no key name uses, for keys of other layouts
 	// A key of the platform: to the focused widget, else to its binding's command.
@@ -95,7 +98,7 @@ extern keys_class keys;	// the one keyboard
 
 // Return, Escape and Delete pressed this frame; the frame loop clears them.
 extern int return_hit, escape_hit, delete_hit;
-void keys_io_wrap(keys_class* k, int io);
+void keys_io_wrap(keys_class* k, int io);	// k->keys_io(io); nothing for a null k
 
 // The platform side: the event drain hands over key-downs with the text they typed (or
 // none), key-ups, and text that came without a key. Modifier and lock keys are dropped.

@@ -6,17 +6,18 @@
 
 enum { menu_count = 1520, menu_popup_slot = 1519, menu_max_items = 300, menu_title_max = 40 };
 
+// One row of a menu; main thread only, as all of the menus.
 struct item_struct {
 	std::string text;	// "-..." separator, "=..." shown but not choosable
-	int   id;
-	short l, b, r, t;
+	int   id;	// handed to the application's menu handler when chosen
+	short l, b, r, t;	// the row's rectangle as last drawn, window coordinates, y up
 };
 
 struct menu_struct {
-	std::string title;
+	std::string title;	// "" for an empty slot
 	int   owner;		// -1 on the bar, else the menu holding the parent item
 	short l, b, r, t;	// title rectangle, window coordinates, y up
-	std::vector<item_struct> items;
+	std::vector<item_struct> items;	// by row; a row may be empty
 };
 
 extern std::vector<menu_struct> menu;	// every menu by index; menu_popup_slot is the pop-up
@@ -35,7 +36,8 @@ void MACIBM_remove_menu_item(int index, int item);	// a row that is not there is
 // The menus of the interface language from folder/menus/<language>/file; a
 // missing file is a fatal alert.
 void MACIBM_read_menus(std::string folder, std::string file);
-void MACIBM_read_menus_text(const char* b, const char* e);	// the same from text in memory
+// The same from the text [b, e): a block of lines per menu, its title then its items, ending at a blank line.
+void MACIBM_read_menus_text(const char* b, const char* e);
 void get_check_cmnd(int, int, int*, std::string*);	// no item carries a check mark here
 int  accept_item(int);	// every item may be chosen: 1
 void standard_gui();	// draws the open menu or pop-up

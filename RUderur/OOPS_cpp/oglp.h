@@ -43,15 +43,17 @@ void OGL_2dquad_d(int tex_ref, int colour, float alpha, float x, float y, float 
 void OGL_spectrum_rgb(float v);	// sets the colour the scale gives v (0..1)
 
 // 3-D helpers of the same family; the caller opens glBegin where needed.
-void OGL_setspec(float s);
-void OGL_poly_offset(int n);
-void OGL_3dline(float x1, float y1, float z1, float x2, float y2, float z2);
-void OGL_3dquad(const float* p0, const float* p1, const float* p2, const float* p3);
+void OGL_setspec(float s);	// light 0's and the material's specular grey s, shininess 128
+void OGL_poly_offset(int n);	// pushes filled polygons back by n steps; 0 turns the offset off
+void OGL_3dline(float x1, float y1, float z1, float x2, float y2, float z2);	// two vertices inside the caller's GL_LINES
+void OGL_3dquad(const float* p0, const float* p1, const float* p2, const float* p3);	// OGL_3dquad_st over the whole texture
+// Four vertices (3 floats each) with a normal from the first three, inside the caller's GL_QUADS.
 void OGL_3dquad_st(const float* p0, const float* p1, const float* p2, const float* p3,
                    float s1, float t1, float s2, float t2);
+// A closed box standing on y, centred on x and z; opens its own glBegin.
 void OGL_cube(float x, float y, float z, float w, float h, float d, float s1, float s2, float t1, float t2);
-void OGL_disc(float x, float y, float z, float r);
-void OGL_printer();
-void GOL_set_back_tex_lighting();
+void OGL_disc(float x, float y, float z, float r);	// a bevelled disc of radius r on the x axis, 2r thick, capped both ends; opens its own glBegin
+void OGL_printer();	// nothing on this platform
+void GOL_set_back_tex_lighting();	// nothing on this platform
 
 #endif

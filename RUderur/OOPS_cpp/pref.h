@@ -7,9 +7,12 @@
 
 enum { pref_file_res = 10, pref_file_installer = 11, pref_file_calib = 12, pref_file_cal = pref_file_calib };
 
+// Main thread only.
 class pref_class {
 public:
-	void IO_set(int file, int io);	// io 0 reads, 1 writes
+	// io 0 reads, 1 writes one of the pref_file_ files; the installer's only
+	// through pref_installer_io, an unknown number nothing.
+	void IO_set(int file, int io);
 	int  IO_sta(int, int, std::string) { return 0; }	// kept for callers: nothing is stored this way
 };
 

@@ -13,7 +13,7 @@ public:
 	int   movie_width;	// 32..2048, the settings window edits it
 	int   movie_height;	// set at the start from the window's proportions
 	float frame_rate;	// frames per second, 10..99
-	int   frames_recorded;
+	int   frames_recorded;	// frames handed over in this take; 0 at its start
 
 	qtim_class();	// starts the movie service (quicktime_ready tells whether it came up)
 	~qtim_class();	// ends the service, frees the frame buffers

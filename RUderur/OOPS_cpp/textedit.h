@@ -8,6 +8,7 @@
 
 struct OGLE_Rec;
 
+// The host's side; every entry must be set (only WordBreak may return null).
 struct OGLE_Callbacks {
 	void        (*GetVisibleBounds)(OGLE_Rec*, float bounds[4]);	// left, bottom, right, top
 	void        (*GetLogicalBounds)(OGLE_Rec*, float bounds[4]);	// the whole text's box
@@ -31,11 +32,12 @@ struct OGLE_Callbacks {
 	int         (*MBCS_PrevPos)(OGLE_Rec*, int pos);
 };
 
+// One engine; one thread at a time (the host's drawing thread).
 struct OGLE_Rec {
-	OGLE_Callbacks   cb;
-	void*            ref;
-	std::vector<int> line_starts;
-	int              sel_start, sel_end;
+	OGLE_Callbacks   cb;	// a copy of the host's
+	void*            ref;	// the host's, handed back by OGLE_GetRef; not owned
+	std::vector<int> line_starts;	// byte offset of each laid-out line, ascending; rebuilt by repagination
+	int              sel_start, sel_end;	// byte offsets, start <= end once normalised
 	int              end_active;	// 1: sel_end is the caret
 	float            goal_x;	// -1: no goal column
 };
@@ -60,11 +62,14 @@ void      OGLE_Draw(OGLE_Rec* r, int draw_caret);	// the visible lines, the sele
 void      OGLE_RevealSelection(OGLE_Rec* r);	// scrolls so the caret shows
 
 // Internal steps, exposed for the host and its tests.
+// The offset nearest (x, y) in logical coordinates: 0 above the text, its length below it.
 int       OGLE_CoordToCharPos(OGLE_Rec* r, float x, float y);
-int       OGLE_CharPosToLine(OGLE_Rec* r, int pos);
+int       OGLE_CharPosToLine(OGLE_Rec* r, int pos);	// the laid-out line holding pos; 0 with no lines
+// The offset a line up (direction -1) or down (+1) at the goal column (set
+// from pos when none): 0 above the first line, the length below the last.
 int       OGLE_CharPosVerticalAdjust(OGLE_Rec* r, int pos, int direction);
-void      OGLE_NormalizeSelectionInternal(OGLE_Rec* r);
-void      OGLE_RepaginateInternal(OGLE_Rec* r, int line, int pos);
+void      OGLE_NormalizeSelectionInternal(OGLE_Rec* r);	// start <= end (the caret's end swapped with them), both inside the text
+void      OGLE_RepaginateInternal(OGLE_Rec* r, int line, int pos);	// lays out the whole text; line and pos are not used
 
 // The object form: derive, implement the sixteen operations, and the engine calls them.
 class OGLE {
@@ -122,7 +127,7 @@ public:
 private:
 	OGLE_Rec* rec;
 	OGLE(const OGLE&) = delete;	// one engine per object
-	OGLE& operator=(const OGLE&) = delete;
+	OGLE& operator=(const OGLE&) = delete;	// one engine per object, as the copy
 };
 
 #endif

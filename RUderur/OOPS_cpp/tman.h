@@ -34,21 +34,23 @@ enum {
 	tman_font_atlas = tex_full_res | tex_carried | tex_alpha
 };
 
+// refs and paths change under `lock`; a texture's own load runs outside it,
+// so a reference must not be unloaded or reloaded while another thread loads it.
 class tman_class {
 public:
-	std::vector<TEX_obj*>                refs;
-	std::unordered_map<std::string, int> paths;
-	TEX_obj*                             blank = nullptr;
-	std::atomic<int>                     scene_fail{0};
-	int                                  scene_muted = 0;
+	std::vector<TEX_obj*>                refs;	// by reference; null: free. Owns the objects
+	std::unordered_map<std::string, int> paths;	// a loaded path to its reference (the first to claim it)
+	TEX_obj*                             blank = nullptr;	// the blank texture at tman_blank_ref, set by TEX_init; null after unload_all
+	std::atomic<int>                     scene_fail{0};	// failed loads of each kind, not yet reported
+	int                                  scene_muted = 0;	// 1: never reported again; main thread
 	std::atomic<int>                     plane_fail{0};
 	int                                  plane_muted = 0;
 	std::atomic<int>                     instl_fail{0};
 	int                                  instl_muted = 0;
-	pthread_mutex_t                      lock;
+	pthread_mutex_t                      lock;	// recursive; guards refs and paths
 
 	tman_class();	// no textures
-	~tman_class();
+	~tman_class();	// frees the objects without GL calls: the textures went with the context (unload_all)
 
 	// Loads `path` (a file, "RESOURCE:" art, or "scratch_array..." from the
 	// scratch buffer) at manual_ref, or with 0 at a dynamic reference (one
@@ -68,12 +70,12 @@ public:
 	// Frees every texture, manual and dynamic, while the context that holds
 	// them is still current: the shell's last step before it drops the context.
 	void     unload_all();
-	float    scale_rat();
-	int      tot_vram();
+	float    scale_rat();	// the user's texture resolution as a scale: 1/32 to 1
+	int      tot_vram();	// bytes of every texture plus the window's own buffer
 
 	// A reference's texture, or null; what the queries below read (0 or empty when there is none).
 	TEX_obj*    fetch_ref(int ref);
-	TEX_obj*    get_known_obj(int ref) { return fetch_ref(ref); }	// the same
+	TEX_obj*    get_known_obj(int ref) { return fetch_ref(ref); }	// fetch_ref under its old name
 	float       tex_dx_vis(int ref);	// the picture's own width and height
 	float       tex_dy_vis(int ref);
 	float       tex_dx_tot(int ref);	// the texture's, padded

@@ -16,20 +16,21 @@ int ouf_open(std::string path, int type, int version, std::string notice);
 inline bool xmap_is_blank(char c) { return c == ' ' || c == '\t'; }
 inline bool xmap_is_eol(char c) { return c == '\n' || c == '\r' || c == 0; }
 
+// One mapping per object, used by one thread at a time; any thread may map.
 class xmap_class {
 public:
-	int         swap_bytes;
-	std::string path;
-	int         io_mode;
-	const char* begin;
-	const char* cursor;
-	const char* end;
-	int         fd;
+	int         swap_bytes;	// 1: the file's 4-byte words are of the other byte order (set by check_file)
+	std::string path;	// as given
+	int         io_mode;	// the last io_file_open's mode
+	const char* begin;	// the file's first byte; null when nothing is mapped
+	const char* cursor;	// where the readers go on from
+	const char* end;	// one past the last byte; the bytes are not NUL-terminated
+	int         fd;	// the open file; 0 when none (a file opened at descriptor 0 is never closed)
 
 	explicit xmap_class(const std::string& path = "");	// maps path when given (see retry)
 	~xmap_class();	// unmaps
 	xmap_class(const xmap_class&) = delete;	// one owner of the mapping
-	xmap_class& operator=(const xmap_class&) = delete;
+	xmap_class& operator=(const xmap_class&) = delete;	// one owner, as the copy
 
 	// Maps the file (a "RESOURCE:" path from the resources), the cursor at its
 	// start; null, and nothing mapped, when it is missing, no regular file or empty.
