@@ -55,14 +55,17 @@ static const int64_t grab_archive_in_memory_max = int64_t(64) << 10;
 // counted on its first pump step; a stream's transfer begins, receives bytes
 // and is received whole (the rest of its listed bytes); each pump step adds
 // its seconds where data flowed or files were unpacked.
-void grab_meter_reset();
-void grab_meter_count_work();
-void grab_meter_begins(int stream, float kb1);
-void grab_meter_received(int stream, int64_t bytes);
+// Main thread, but for the unpack slots.
+void grab_meter_reset();	// every count of the run and of its streams and unpacks back to 0
+void grab_meter_count_work();	// the files the run wants, their listed kB, from sim_info's latest versions
+void grab_meter_begins(int stream, float kb1);	// kb1: the archive's listed kB, which makes it large or small
+void grab_meter_received(int stream, int64_t bytes);	// bytes <= 0 count nothing
+// A file fetched again after a wrong first copy counts its bytes, not as work done twice.
 void grab_meter_done(int stream, int64_t rest_bytes);
-void grab_meter_tick();
+void grab_meter_tick();	// a gap longer than the meter's bound counts as no time
 // A worker's unpack of a file begins (the slot it writes its progress to, -1
-// when none is free) and ends, with the file's listed size (kB).
+// when none is free) and ends, with the file's listed size (kB). Any thread;
+// give only the slot take returned (-1 does nothing).
 int  grab_unpack_slot_take(int file);
 void grab_unpack_slot_give(int slot, float kb2);
 

@@ -242,6 +242,7 @@ struct grab_stream_meter {
 	int   large = 0;	// it goes to a file, not into memory
 };
 
+// One of the download pump's streams: one file at a time on its own HTTP slot; main thread.
 struct grab_stream {
 	int        on = 0;		// switched on
 	int        take = 0;		// takes a new file on its next step
@@ -294,7 +295,7 @@ struct grab_meter {
 	float large_kb = 0;		// kB of large archives received past their first moments, lost ones too
 	float large_flow = 0;	// seconds such an archive came
 	float large_last = -1e9f;	// ... to such an archive
-	float large_stream_seconds = 0;	// the same, once for each large archive coming at once
+	float large_stream_seconds = 0;	// seconds such archives came, summed over the streams receiving them at once
 	float busy = 0;			// seconds the unpack set had work
 };
 
