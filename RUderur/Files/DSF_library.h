@@ -64,7 +64,7 @@ void __DSF_FatalError(const char* file, int line, const char* scenery_file, cons
 // south-west corner; a seed picks randrat[seed mod 10000].
 // One file by weight: 1 with path replaced by the real file, 0 (path kept) when none.
 int DSF_LookupLibraryResource(int lon, int lat, std::string& path, int seed);
-int DSF_LookupLibraryResourceAnywhere(std::string& path, int seed);	// the same, regions ignored
+int DSF_LookupLibraryResourceAnywhere(std::string& path, int seed);	// one file by weight for any tile: regions ignored
 // Every file, each as many times as its weight (up to 2^24 - 1 copies); 0 when none.
 int DSF_LookupLibraryResourceMultiple(int lon, int lat, const std::string& path, std::vector<std::string>& out);
 int DSF_LookupLibraryResourceAnywhereMultiple(const std::string& path, std::vector<std::string>& out);	// regions ignored

@@ -222,9 +222,9 @@ struct OGL_caps_alert {
 // at start-up on the main thread and read-only after.
 class OGL_extensions {
 public:
+#define OGL_DECLARE_PROC(flag, type, name) type name;
 	// One member per entry of the table above; null when the driver lacks it
 	// or its group's flag is off: test the flag before calling.
-#define OGL_DECLARE_PROC(flag, type, name) type name;
 	OGL_PROCS_ALL(OGL_DECLARE_PROC)
 #undef OGL_DECLARE_PROC
 
@@ -273,6 +273,6 @@ void* aglGetProcAddress(const char* name);
 std::string OGL_get_token_name(unsigned long token);
 // Binds the vertex (or index) buffer, skipping a bind of the one already bound.
 void OGL_bind_vbo(const unsigned long& id);
-void OGL_bind_vbo_ind(const unsigned long& id);	// the same for the index buffer; 0 unbinds
+void OGL_bind_vbo_ind(const unsigned long& id);	// binds the index buffer so; 0 unbinds
 
 #endif

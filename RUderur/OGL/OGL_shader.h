@@ -59,7 +59,7 @@ class OGL_shader_conditional {
 public:
 	std::string               base_prefix;	// put before every variant's #define lines
 	std::string               vertex, geometry, fragment;	// the files' names; geometry empty: none
-	std::vector<std::string>  uniform_names;	// the same list for every variant
+	std::vector<std::string>  uniform_names;	// every variant is made with this list
 	std::vector<std::string>  flag_names;	// each one #define'd to its value
 	std::vector<int>          flag_radices;	// how many values each flag takes
 	std::vector<OGL_shader*>  variants;	// by id; null: not built yet

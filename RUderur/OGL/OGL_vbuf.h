@@ -26,6 +26,7 @@ struct OGL_subregion {
 	void append(const uint32_t* words, int count);
 };
 
+// One thread at a time; finalising, mapping and freeing call GL: the context's thread.
 class OGL_chunkybuffer {
 public:
 	unsigned char* memory;	// memory mode's block, or the mapped buffer while mapped
@@ -45,7 +46,7 @@ public:
 	// Packs everything into one buffer object (into memory without them) and
 	// frees the nodes; once only.
 	void finalize_vbo(int static_use);
-	void finalize_mem();	// the same into one block of memory
+	void finalize_mem();	// packs into one malloc'd block instead, freeing the nodes; once only
 	// Maps the buffer object to `memory` for writing in place (the video
 	// memory running out is a fatal alert); leaves no buffer bound. Nothing in memory mode.
 	void map();

@@ -69,7 +69,7 @@ int  BTN_zap_boxes(int lit);
 int  BTN_action(float x, float y, float width, int lit, int mode, std::string label, std::string hint);
 // A check box (or radio button) on *value, which a click flips; 1 that frame.
 int  BTN_bool(float x, float y, int* value, std::string label, int radio_look);
-int  BTN_xbol(float x, float y, bool* value, std::string label);	// the same on a bool
+int  BTN_xbol(float x, float y, bool* value, std::string label);	// a check box on a bool; 1 the frame it flips
 // Check boxes on a char and on an unsigned byte (stored back as 0 or 1).
 int  BTN_xchr(float x, float y, char* value, std::string label);
 int  BTN_xbyt(float x, float y, unsigned char* value, std::string label);

@@ -36,6 +36,7 @@ struct keys_raw_event {
 	unsigned int shifted;
 };
 
+// A key and modifiers bound to a command.
 struct key_binding {
 	int vkey;	// 0: no key yet
 	int flags;	// 1, 2, 4 only

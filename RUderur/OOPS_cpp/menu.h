@@ -13,6 +13,7 @@ struct item_struct {
 	short l, b, r, t;	// the row's rectangle as last drawn, window coordinates, y up
 };
 
+// A menu on the bar, a submenu, or the pop-up; empty when its title is.
 struct menu_struct {
 	std::string title;	// "" for an empty slot
 	int   owner;		// -1 on the bar, else the menu holding the parent item

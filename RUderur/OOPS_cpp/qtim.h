@@ -6,6 +6,7 @@
 // and ends when the state is set to 2.
 #include <string>
 
+// Main thread only, but for the compressor thread it starts.
 class qtim_class {
 public:
 	int   quicktime_ready;	// the movie service started; 0 makes mov_toggle do nothing

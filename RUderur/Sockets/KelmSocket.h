@@ -51,7 +51,7 @@ public:
 	// when asked. A failure is status socket_error, with its errno; never alerts.
 	KelmSocket(unsigned short port, bool listen);
 	explicit KelmSocket(int fd);	// takes over an accepted connection, made non-blocking
-	virtual ~KelmSocket();
+	virtual ~KelmSocket();	// shuts both ways and closes: unsent data is dropped
 
 	static int  StartupNetworking(bool);	// nothing to start here: always 1
 	static void ShutdownNetworking(bool);	// nothing to stop here
@@ -68,7 +68,7 @@ public:
 	// Polls without waiting: a connect under way becomes connected or closed
 	// (end_error then says why); a listener shows a waiting connection as socket_connecting.
 	int  GetStatus();
-	int  GetOSError() const { return last_os_error; }
+	int  GetOSError() const { return last_os_error; }	// the errno behind socket_error; 0 otherwise
 	// Why a connection that is closed ended: ECONNREFUSED, ECONNRESET, ENETUNREACH
 	// and the like; 0 for an orderly end. Not an error of the socket itself.
 	int  GetEndError() const { return end_error; }

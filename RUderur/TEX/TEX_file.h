@@ -3,6 +3,7 @@
 // A whole image file mapped read-only ("RESOURCE:" paths resolve in the bundle).
 #include <string>
 
+// Mapped read-only and private; unmapped when it goes. Any thread.
 struct TEX_mapped_file {
 	const unsigned char* begin = nullptr;	// null: missing, empty or unreadable
 	const unsigned char* end = nullptr;	// one past the last byte

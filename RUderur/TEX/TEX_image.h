@@ -28,6 +28,7 @@ enum { TEX_MAX_DIM = 8192 };
 // The scratch image: one picture of up to 2048 x 2048 x 4 bytes.
 enum { TEX_SCRATCH_BYTES = 2048 * 2048 * 4 };
 
+// What a block of pixels holds; the bytes are the caller's.
 struct TEX_image_desc {
 	int format;	// one of the formats above
 	int width;	// pixels

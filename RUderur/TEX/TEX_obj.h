@@ -50,6 +50,7 @@ public:
 	virtual void adjust_request(std::string& path, float& scale) = 0;
 };
 
+// One texture; the texture manager owns it, loads may run on the pool.
 class TEX_obj : public UTL_pool_task {
 public:
 	std::string                 path;	// the file, or "scratch_array..." for the scratch image; any extension of .dds, .png, .bmp is tried

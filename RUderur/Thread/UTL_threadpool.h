@@ -16,6 +16,7 @@ public:
 	virtual const char* get_debug_name() = 0;	// for logs; must live as long as the task
 };
 
+// Made and destroyed by one owner thread (the program's is g_threadpool).
 class UTL_threadpool {
 public:
 	std::vector<pthread_t> threads, thread_ids, thread_joins;	// one each per thread, as THREAD_create fills them
@@ -48,7 +49,7 @@ public:
 	UTL_threadpool*    pool;		// not owned
 	const char*        debug_name;	// not copied
 
-	UTL_threadpool_barrier(UTL_threadpool* pool, const char* name);
+	UTL_threadpool_barrier(UTL_threadpool* pool, const char* name);	// name must outlive it
 	~UTL_threadpool_barrier() override;	// only after restart_pool returned
 
 	// Queues one halt per pool thread (urgent: before waiting work); returns at once.
@@ -77,7 +78,7 @@ public:
 	int                delete_when_done;	// 1: the last thread out deletes the sync
 	const char*        debug_name;	// not copied
 
-	UTL_threadpool_sync(UTL_threadpool* pool, const char* name);
+	UTL_threadpool_sync(UTL_threadpool* pool, const char* name);	// name must outlive it
 	~UTL_threadpool_sync() override;	// not while a meeting runs
 
 	// Queues the meeting once per pool thread and returns at once; not again

@@ -9,7 +9,7 @@ public:
 	int   first_frame;	// 1 until the shell's first frame ends
 	float sim_speed;	// prd_sim is the main window's period times this
 	float prd_frame;	// the frame period estimate, seconds (0.001 to 0.053)
-	float prd_frame_2;	// the same as prd_frame
+	float prd_frame_2;	// always set with prd_frame, to its value
 	float prd_sim;	// simulated seconds a frame
 	float time_ratio;	// the last correction of the estimate, 0.5 to 1.5
 	int   frame_count;	// frames drawn, counted by the shell

@@ -11,7 +11,7 @@ public:
 
 	// argv[1..] into `cmdline`, each logged; then init_common (which may exit).
 	static void init_unix(int argc, const char* const* argv);
-	static void init_win(const char* line);	// the same from one line split at blanks
+	static void init_win(const char* line);	// one command line split at blanks (null: empty), then init_common
 	// Acts on --cmnds, --version, -h and --help by printing and exiting
 	// (status 1 when stdout could not be written); else returns 0.
 	static int  init_common();

@@ -31,7 +31,7 @@ public:
 
 	cmnd_class();	// the built-in commands, at their enum indices
 	int  add_cmd(const std::string& path, const std::string& desc);	// its new index; a path twice is two commands
-	void alias_cmd(const std::string& name, int index);
+	void alias_cmd(const std::string& name, int index);	// name finds index too; a later alias of a name replaces it
 	int  get_cmnd_by_name(const std::string& name);	// cmnd_nothing when no path or alias matches
 	// The distinct next components below prefix ("sim/" gives "operation/"), in order of first use.
 	void get_cmds_in_path(const std::string& prefix, std::vector<std::string>& out);

@@ -12,11 +12,12 @@ public:
 	int         severity;	// an alert type
 
 	exce_class();	// empty lines, fatal
+	// file must be a literal (or outlive every copy); severity an alert type.
 	exce_class(std::string m1, std::string m2, std::string m3, std::string m4,
 	           const char* file, int line, int severity);
 	exce_class(const exce_class& o);	// the lines copied, file shared
-	exce_class& operator=(const exce_class& o);	// the same as the copy
-	virtual ~exce_class();
+	exce_class& operator=(const exce_class& o);	// every field copied, file shared
+	virtual ~exce_class();	// frees only the lines
 
 	void MakeFatal();	// severity t_exit
 	// Writes it to the log and flushes; any severity but 0 is logged as "fatal".

@@ -22,7 +22,7 @@ public:
 	float*        value_ptr;	// &value, or an outside float
 	const char*   name;		// not copied
 
-	UTL_stat(const char* name, UTL_stat_type type, float initial);
+	UTL_stat(const char* name, UTL_stat_type type, float initial);	// name must be a literal: not copied
 	UTL_stat(float* var, const char* name, UTL_stat_type type);	// shows *var, which must outlive it
 	~UTL_stat();	// unregisters nothing
 
