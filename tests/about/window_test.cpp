@@ -32,14 +32,8 @@ struct AboutWindow : window_program {
 	}
 	// The update button's place, below the panel's edge: empty unless an update is offered.
 	bool button_shown() { return wait_drawn(kAbout, 445, 8, 95, 12, 40); }
-	int button_ink()
-	{
-		pixels p = grab(kAbout, 445, 8, 95, 12);
-		int n = 0;
-		for (size_t k = 3; k + 2 < p.size(); k += 3)
-			n += abs(p[k] - p[0]) + abs(p[k + 1] - p[1]) + abs(p[k + 2] - p[2]) > 30;
-		return p.size() == 95 * 12 * 3 ? n : -1;
-	}
+	int button_ink() { return ink_of(grab(kAbout, 445, 8, 95, 12)); }
+	static int ink_of(const pixels& p) { return p.size() == 95 * 12 * 3 ? inked(p) : -1; }
 	// Closes the box by its title bar and expects the host's line about what it held.
 	void close_expecting(const std::string& line)
 	{
@@ -101,8 +95,8 @@ TEST_F(AboutWindow, AFailedDownloadLeavesItsMessageAndTheButtonGoes)
 	ASSERT_TRUE(button_shown()) << "no beta button";
 	click(kAbout, 492, 17);
 	ASSERT_TRUE(wait_log("About box: I was unable to download the installer from the net.\n", 20)) << log();
-	pause_ms(300);
-	EXPECT_EQ(button_ink(), 0) << "the button stayed after the failure";
+	EXPECT_EQ(ink_of(wait_grab(kAbout, 445, 8, 95, 12, [](const pixels& p) { return ink_of(p) == 0; })), 0)
+		<< "the button stayed after the failure";
 
 	close_expecting("window 0, state 4 [I was unable to download the installer from the net.] version line [The "
 	                "current beta version of Vantor is now Vantor 9.21rc3.]");

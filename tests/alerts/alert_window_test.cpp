@@ -35,10 +35,10 @@ TEST_F(AlertWindow, ShowsItsLinesUntilReturnOrItsButtonAndTheCallerGoesOn)
 	ASSERT_EQ(panel.size(), 40u * 10 * 3);
 	EXPECT_GT(differing(outside, panel), 40 * 10 * 9 / 10) << "no panel drawn";
 
-	// The corners of the title bar are no close boxes here; the lines are logged
-	// only once the alert is answered.
+	// The corners of the title bar are no close boxes here: the Return after
+	// them answers the first alert and the second stays up (below). The lines
+	// are logged only once the alert is answered.
 	click_close_boxes(kAdvise);
-	pause_ms(300);
 	EXPECT_TRUE(running());
 	EXPECT_EQ(log().find("Host alert line one"), std::string::npos);
 	EXPECT_EQ(differing(first[1], line_band(ys[1])), 0) << "the alert changed without an answer";
@@ -56,6 +56,7 @@ TEST_F(AlertWindow, ShowsItsLinesUntilReturnOrItsButtonAndTheCallerGoesOn)
 	bool changed = false;
 	for (int i = 0; i < 150 && !changed; ++i, pause_ms(100)) changed = differing(first[1], line_band(ys[1])) > 20;
 	ASSERT_TRUE(changed) << "the second alert's empty lines still show text";
+	EXPECT_EQ(log().find("host: second alert answered"), std::string::npos) << "a corner answered the first alert";
 	EXPECT_GT(differing(first[0], line_band(ys[0])), 20);
 	EXPECT_GT(differing(first[2], line_band(ys[2])), 20);
 	EXPECT_GT(differing(first[3], line_band(ys[3])), 20);
@@ -75,25 +76,23 @@ TEST_F(AlertWindow, QuestionAnswersWithTheButtonClicked)
 	const int cancel_x = kQuestion.w - 25, left_x = 25;
 
 	ASSERT_TRUE(wait_drawn(kQuestion, 10, 116, 280, 20, 20)) << "no question text";
+	const pixels cancel = grab(kQuestion, cancel_x - 20, 15, 40, 20);
+	// the corners first: the first answer is Cancel's, clicked after them
 	click_close_boxes(kQuestion);
-	pause_ms(300);
-	EXPECT_EQ(log().find("host: question answer"), std::string::npos) << "a corner click answered the question";
 	click(kQuestion, cancel_x, 25);
 	ASSERT_TRUE(wait_log("host: question answer 3, window 0\n", 30)) << log();
+	EXPECT_EQ(log().find("host: question answer"), log().find("host: question answer 3")) << "a corner click answered";
 
-	// Without Cancel its place is empty; "Don't Save" sits below "Save".
-	pause_ms(300);
-	click(kQuestion, cancel_x, 25);
-	pause_ms(300);
-	EXPECT_EQ(log().find("host: question answer 2"), std::string::npos);
-	// The second question may still be opening on a loaded machine; a click
-	// before its first frame is not a press of its button, so click again.
-	bool answered = false;
-	for (int i = 0; i < 6 && !answered; ++i) {
-		click(kQuestion, left_x, 25);
-		answered = wait_log("host: question answer 2, window 0\n", 5);
-	}
-	ASSERT_TRUE(answered) << log();
+	// Without Cancel its place is empty; "Don't Save" sits below "Save". The
+	// second question is up once that place is drawn empty and its text drawn.
+	const pixels empty = wait_unlike(kQuestion, cancel_x - 20, 15, 40, 20, cancel, 20);
+	ASSERT_GT(differing(cancel, empty), 20) << "the second question has a Cancel button";
+	ASSERT_TRUE(wait_drawn(kQuestion, 10, 116, 280, 20, 20)) << "no second question";
+	click(kQuestion, cancel_x, 25);	// answers nothing: the answer is the button's clicked after it
+	click(kQuestion, left_x, 25);
+	ASSERT_TRUE(wait_log("host: question answer 2, window 0\n", 30)) << log();
+	const std::string l = log();
+	EXPECT_EQ(l.find("host: question answer", l.find("host: question answer 3") + 1), l.find("host: question answer 2")) << l;
 	ASSERT_TRUE(wait_exit(20));
 	EXPECT_EQ(status, 0);
 }
@@ -108,6 +107,8 @@ TEST_F(AlertWindow, FatalAlertEndsTheProgramOnlyAfterItsButton)
 	ASSERT_TRUE(wait_drawn(kAdvise, 20, 201, 380, 16, 20)) << "no alert";
 	ASSERT_TRUE(wait_drawn(kAdvise, 20, 41, 380, 16, 20)) << "no location line";
 	click_close_boxes(kAdvise);
+	// Not a wait for something: the time a corner's click would take to end the
+	// program. This window draws nothing but its button, which answers it.
 	pause_ms(500);
 	ASSERT_TRUE(running()) << "ended before the alert was answered";
 	EXPECT_EQ(log().find("Trying to load a texture that you do not have!"), std::string::npos);
@@ -161,16 +162,20 @@ TEST_F(KeyEditorWindow, ARowTakesTheKeyPressedAndAddAppendsARow)
 	ASSERT_TRUE(wait_drawn(kFileWindow, 20, 380, 120, 40, 20)) << "no binding rows";
 	const pixels unselected = grab(kFileWindow, 210, 150, 184, 90);
 
+	// Waits until a box differs from what it showed before.
+	auto changed = [&](int x, int y, int w, int h, const pixels& before) {
+		return differing(before, wait_unlike(kFileWindow, x, y, w, h, before, 20)) > 20;
+	};
+	const pixels row17 = grab(kFileWindow, 25, 362, 110, 14);
 	click(kFileWindow, 78, 409);	// row 14 of 16
-	bool shown = false;	// the selected command's name and description appear
-	for (int i = 0; i < 30 && !shown; ++i, pause_ms(100))
-		shown = differing(unselected, grab(kFileWindow, 210, 150, 184, 90)) > 50;
-	EXPECT_TRUE(shown) << "selecting a row showed no command";
+	// the selected command's name and description appear
+	EXPECT_TRUE(changed(210, 150, 184, 90, unselected)) << "selecting a row showed no command";
+	const pixels row14 = grab(kFileWindow, 25, 402, 110, 14);
 	// xdotool lets Shift go before the letter, as hands often do
 	system(("timeout 10 xdotool key --window " + window + " shift+k").c_str());
-	pause_ms(300);
+	EXPECT_TRUE(changed(25, 402, 110, 14, row14)) << "the row shows no key";
 	click(kFileWindow, 302, 105);	// "Add New Key Assignment"
-	pause_ms(300);
+	EXPECT_TRUE(changed(25, 362, 110, 14, row17)) << "no row was added";
 	kill(pid, SIGTERM);	// the quit command
 	ASSERT_TRUE(wait_exit(20));
 	EXPECT_EQ(status, 0);

@@ -260,5 +260,6 @@ TEST_F(Clock, ProfileChartOnlyWhileProfiling)
 	if (!HasFailure()) {	// kept to be read when the test fails
 		EXPECT_EQ(unlink((dir + "/log.txt").c_str()), 0);
 		EXPECT_EQ(rmdir(dir.c_str()), 0);
+		unsetenv("CORE_TEST_DIR_clock_profile");	// a repeat makes a folder of its own
 	}
 }

@@ -59,31 +59,47 @@ struct DiscInstallWindow : window_program {
 		click(whole, 250, 303);	// I agree
 		next();
 		ASSERT_TRUE(wait_log("Wizard screen: Select Scenery", 10)) << log();
-		pause_ms(300);
+		ASSERT_TRUE(wait_map()) << log();
+	}
+	// Waits for the world map: the screen's scan of the copy is done and Next is on.
+	// (The scan's progress bar, drawn in its stead, stays below this box.)
+	bool wait_map() { return wait_drawn(whole, 248, 170, 504, 232, 5000); }
+	// Waits for a frame drawn after now, so that a grab shows the screen the log
+	// last named: Quit, at the bottom left of every screen, lights under the pointer.
+	bool frame_after_now()
+	{
+		keys("");	// the pointer away from the buttons
+		const pixels dark = grab(whole, 30, 13, 60, 20);
+		system(("timeout 10 xdotool mousemove --window " + window + " 60 577").c_str());
+		const bool lit = differing(dark, wait_unlike(whole, 30, 13, 60, 20, dark, 19)) >= 20;
+		keys("");
+		return lit;
 	}
 
 	// The centre of the world map's cell (col, row), in window units.
 	static int cell_x(int col) { return 248 + 14 * col + 7; }
 	static int cell_y(int row) { return 150 + 14 * row + 7; }
 	void click_cell(int col, int row) { click(whole, cell_x(col), cell_y(row)); }
-	// Presses on one cell, moves to another across the frames between, releases.
+	// Presses on one cell, moves to another by way of the one between, releases.
+	// The press has a frame of its own and the release waits for a frame that
+	// shows the mouse held where it is let go: no pauses are wanted between.
 	void drag_cells(int col0, int row0, int col1, int row1)
 	{
 		auto at = [&](int col, int row) {
 			return " mousemove --window " + window + " " + std::to_string(cell_x(col)) + " " +
 			       std::to_string(600 - cell_y(row));
 		};
-		system(("timeout 10 xdotool windowraise " + window + at(col0, row0) + " mousedown 1").c_str());
-		pause_ms(250);
-		system(("timeout 10 xdotool" + at((col0 + col1) / 2, (row0 + row1) / 2)).c_str());
-		pause_ms(150);
-		system(("timeout 10 xdotool" + at(col1, row1)).c_str());
-		pause_ms(250);
-		system("timeout 10 xdotool mouseup 1");
-		pause_ms(200);
+		system(("timeout 10 xdotool windowraise " + window + at(col0, row0) + " mousedown 1" +
+		        at((col0 + col1) / 2, (row0 + row1) / 2) + at(col1, row1) + " mouseup 1")
+		           .c_str());
 	}
-	// What the window shows of a cell, its border left out.
+	// What the window shows of a cell, its border left out; the first that is
+	// drawn unlike `from`.
 	pixels cell_pixels(int col, int row) { return grab(whole, 248 + 14 * col + 2, 150 + 14 * row + 2, 10, 10); }
+	pixels cell_unlike(int col, int row, const pixels& from)
+	{
+		return wait_unlike(whole, 248 + 14 * col + 2, 150 + 14 * row + 2, 10, 10, from, 50);
+	}
 
 	// A file held by a lease of the test's: a program that opens it waits
 	// until release() (or the kernel's lease-break time, 45 s by default).

@@ -14,13 +14,12 @@ struct SceneryWindow : DiscInstallWindow {
 	void open_map(int n)
 	{
 		ASSERT_TRUE(wait_log_count("Wizard screen: Vantor 9 Installer", n, 10)) << log();
-		pause_ms(300);
 		click(whole, 500, 327);	// the second choice: Add Or Remove Scenery
 		ASSERT_TRUE(wait_log_count("Wizard screen: Select Vantor 9 to Add or Remove Scenery", n, 10)) << log();
 		next();
 		ASSERT_TRUE(wait_log_count("Wizard screen: Scanning Vantor 9 for Installed Scenery", n, 10)) << log();
 		ASSERT_TRUE(wait_log_count("Wizard screen: Select Scenery", n, 20)) << log();
-		pause_ms(300);
+		ASSERT_TRUE(wait_map()) << log();
 	}
 	// Every tile file of the copy, by its name.
 	int tile_files()
@@ -41,8 +40,7 @@ TEST_F(SceneryWindow, TilesChosenOnTheMapArriveAndTilesTakenOffGo)
 	pixels off = cell_pixels(10, 13);
 	click_cell(10, 13);
 	drag_cells(11, 13, 32, 5);
-	pause_ms(200);
-	EXPECT_GT(differing(off, cell_pixels(10, 13)), 50) << "a chosen tile looks chosen";
+	EXPECT_GT(differing(off, cell_unlike(10, 13, off)), 50) << "a chosen tile looks chosen";
 	next();
 	ASSERT_TRUE(wait_log("Wizard screen: Installing New Scenery", 10)) << log();
 	ASSERT_TRUE(wait_log("Wizard screen: Installing Scenery - Please change DVDs", 20)) << log();
@@ -71,8 +69,7 @@ TEST_F(SceneryWindow, TilesChosenOnTheMapArriveAndTilesTakenOffGo)
 	if (HasFatalFailure()) return;
 	pixels on = cell_pixels(32, 5);
 	click(whole, 704, 133);	// Select None
-	pause_ms(200);
-	EXPECT_GT(differing(on, cell_pixels(32, 5)), 50) << "the tile is drawn as not chosen";
+	EXPECT_GT(differing(on, cell_unlike(32, 5, on)), 50) << "the tile is drawn as not chosen";
 	click_cell(10, 13);
 	next();
 	ASSERT_TRUE(wait_log_count("Wizard screen: Finished With Add/Remove Scenery", 3, 30)) << log();

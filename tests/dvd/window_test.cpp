@@ -21,19 +21,19 @@ TEST_F(DiscInstallWindow, NewInstallAsksForTheSecondDisc)
 	next();
 	ASSERT_TRUE(wait_log("Wizard screen: Installing Vantor - Please Change DVDs", 30)) << log();
 	EXPECT_NE(std::string::npos, log().find(disc0 + " is not on an optical drive; it is not ejected.")) << log();
-	pause_ms(300);
+	ASSERT_TRUE(frame_after_now());
 	const pixels asked = grab(whole, 220, 430, 560, 25);	// the body's line
 	next();	// still the first disc: asked again, and told which disc that was
 	ASSERT_TRUE(wait_log("; the drive holds disc 1.\n", 10)) << log();
 	ASSERT_TRUE(wait_log_count("Wizard screen: Installing Vantor - Please Change DVDs", 2, 10)) << log();
-	pause_ms(500);
-	EXPECT_GT(differing(asked, grab(whole, 220, 430, 560, 25)), 100) << "the wrong disc reads as no disc";
+	const pixels told = wait_unlike(whole, 220, 430, 560, 25, asked, 100);
+	EXPECT_GT(differing(asked, told), 100) << "the wrong disc reads as no disc";
 	std::ofstream(table, std::ios::trunc).close();	// no disc at all: asked as at first
 	next();
 	ASSERT_TRUE(wait_log("; the drive holds no disc.\n", 10)) << log();
 	ASSERT_TRUE(wait_log_count("Wizard screen: Installing Vantor - Please Change DVDs", 3, 10)) << log();
-	pause_ms(500);
-	EXPECT_EQ(0, differing(asked, grab(whole, 220, 430, 560, 25)));
+	const pixels again = wait_unlike(whole, 220, 430, 560, 25, told, 100);
+	EXPECT_EQ(0, differing(asked, again));
 	mount(disc1);
 	next();
 	ASSERT_TRUE(wait_log("Disc 2 is at " + disc1 + ".", 10)) << log();
@@ -71,7 +71,6 @@ TEST_F(DiscInstallWindow, RepairBringsBackDamagedFilesFromBothDiscs)
 	stat((copy + kept).c_str(), &before);
 
 	ASSERT_TRUE(wait_log("Wizard screen: Vantor 9 Installer", 5)) << log();
-	pause_ms(300);
 	click(whole, 500, 302);	// the third choice: Repair Vantor
 	ASSERT_TRUE(wait_log("Wizard screen: Repair Vantor 9", 10)) << log();
 	next();
@@ -146,7 +145,8 @@ TEST_F(DiscInstallWindow, TheSceneryScreenKeepsDrawingWhileItsScanWaits)
 
 	// Next stays off until the scan is done; then the install starts
 	bool running = false;
-	for (int i = 0; i < 60 && !running; ++i) {
+	for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_window_wait);
+	     !running && std::chrono::steady_clock::now() < until;) {
 		next();
 		running = wait_log("Wizard screen: Installing Vantor", 0.5);
 	}
@@ -178,7 +178,7 @@ TEST_F(DiscInstallWindow, InstallStartsAgainAfterCancelAtTheDiscChange)
 	click(whole, 50 + 96, 197 + 56);	// "Cancel" of the 700 by 206 prompt centred in the window
 	ASSERT_TRUE(wait_log("Prompt answer: 1", 10)) << log();
 	ASSERT_TRUE(wait_log_count("Wizard screen: Select Scenery", 2, 10)) << log();
-	pause_ms(300);
+	ASSERT_TRUE(wait_map()) << log();
 	next();
 	ASSERT_TRUE(wait_log_count("Wizard screen: Installing Vantor - Please Change DVDs", 2, 30)) << log();
 	EXPECT_EQ(std::string::npos, log().find("Install error")) << log();
@@ -220,14 +220,14 @@ TEST_F(DiscInstallWindow, ADiscTakenOutDuringTheCopyIsAskedForOnceAndNothingIsSk
 
 	ASSERT_TRUE(wait_log("Wizard screen: Installing Vantor - Please Change DVDs", 30)) << log();
 	EXPECT_NE(std::string::npos, log().find("The disc left the drive during the copy: asking for it again.")) << log();
-	pause_ms(300);
+	ASSERT_TRUE(frame_after_now());
 	const pixels asked = grab(whole, 220, 430, 560, 25);	// the body's line
 	ASSERT_EQ(0, rename(out.substr(0, out.size() - 1).c_str(), disc0.substr(0, disc0.size() - 1).c_str()));
 	mount(disc0);
 	next();
 	ASSERT_TRUE(wait_log_count("Wizard screen: Installing Vantor - Please Change DVDs", 2, 30)) << log();
-	pause_ms(300);
-	EXPECT_GT(differing(asked, grab(whole, 220, 430, 560, 25)), 100) << "the second disc is asked for in other words";
+	const pixels other = wait_unlike(whole, 220, 430, 560, 25, asked, 100);
+	EXPECT_GT(differing(asked, other), 100) << "the second disc is asked for in other words";
 	second_disc_to_quit("Installing Vantor - Please Change DVDs", 2, "Finished Installing Vantor");
 	if (HasFatalFailure()) return;
 
@@ -268,7 +268,6 @@ TEST_F(DiscInstallWindow, AKilledNewInstallIsOfferedToBeFinishedWithItsScenery)
 	if (HasFatalFailure()) return;
 	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
 	EXPECT_EQ("", first_word("find '" + tmp + "' -name '" + dead_run + "*'")) << "the dead run's folder is swept";
-	pause_ms(500);
 	const std::string dest = root + "home/Desktop/Vantor 9/";
 	click(whole, 500, 352);	// the first choice: Finish Installing Vantor
 	ASSERT_TRUE(wait_log("Wizard screen: Pick Install Destination for Vantor 9.", 10)) << log();
@@ -277,8 +276,8 @@ TEST_F(DiscInstallWindow, AKilledNewInstallIsOfferedToBeFinishedWithItsScenery)
 	click(whole, 250, 303);	// I agree
 	next();
 	ASSERT_TRUE(wait_log("Wizard screen: Select Scenery", 10)) << log();
-	pause_ms(1500);
-	EXPECT_GT(differing(off, cell_pixels(10, 13)), 50) << "the tile chosen then is chosen";
+	ASSERT_TRUE(wait_map()) << log();
+	EXPECT_GT(differing(off, cell_unlike(10, 13, off)), 50) << "the tile chosen then is chosen";
 	next();
 	second_disc_to_quit("Installing Vantor - Please Change DVDs", 1, "Finished Installing Vantor");
 	if (HasFatalFailure()) return;
@@ -317,7 +316,6 @@ TEST_F(DiscInstallWindow, NewInstallsAcrossThreeDiscsEndWholeWheneverTheDiscsCha
 		start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
 		if (HasFatalFailure()) return;
 		ASSERT_TRUE(wait_log("Read the disc " + seen(disc0) + " (Vantor 9): ", 20)) << log();
-		pause_ms(300);
 		to_select_scenery();
 		if (HasFatalFailure()) return;
 		if (run % 2) click_cell(10, 13);	// a tile, from a later disc
@@ -409,7 +407,6 @@ TEST_F(DiscInstallWindow, AFullDiskIsSaidOnceAndTheCopyIsFinishedOnceThereIsRoom
 	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
 	if (HasFatalFailure()) return;
 	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
-	pause_ms(300);
 	to_select_scenery();
 	if (HasFatalFailure()) return;
 	next();
@@ -448,7 +445,6 @@ TEST_F(DiscInstallWindow, AFullDiskIsSaidOnceAndTheCopyIsFinishedOnceThereIsRoom
 	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
 	if (HasFatalFailure()) return;
 	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
-	pause_ms(500);
 	click(whole, 500, 352);	// the first choice: Finish Installing Vantor
 	ASSERT_TRUE(wait_log("Wizard screen: Pick Install Destination for Vantor 9.", 10)) << log();
 	next();
@@ -456,7 +452,7 @@ TEST_F(DiscInstallWindow, AFullDiskIsSaidOnceAndTheCopyIsFinishedOnceThereIsRoom
 	click(whole, 250, 303);	// I agree
 	next();
 	ASSERT_TRUE(wait_log("Wizard screen: Select Scenery", 10)) << log();
-	pause_ms(1500);
+	ASSERT_TRUE(wait_map()) << log();
 	next();
 	second_disc_to_quit("Installing Vantor - Please Change DVDs", 1, "Finished Installing Vantor");
 	if (HasFatalFailure()) return;

@@ -6,6 +6,7 @@
 #include "UTL_threads.h"
 #include "utils_prompts.h"
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -354,12 +355,16 @@ TEST_F(Checksum, ALeasedFileIsWaitedForNotTakenForMissing)
 	}
 	int cursor = 0;
 	float progress = 0;
-	int done = 0;
-	for (int i = 0; i < 20 && !done; ++i) {	// the worker waits on the lease
+	// the worker waits on the lease: its open breaks it (to a read lease)
+	int done = checksum_directory(copy_dir, cursor, 0, progress);
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!done && fcntl(fd, F_GETLEASE) == F_WRLCK && std::chrono::steady_clock::now() < until) {
+		usleep(1000);
 		done = checksum_directory(copy_dir, cursor, 0, progress);
-		usleep(5000);
 	}
+	EXPECT_NE(F_WRLCK, fcntl(fd, F_GETLEASE)) << "the scan never opened the held file";
 	EXPECT_EQ(0, done);
+	EXPECT_EQ(0, checksum_directory(copy_dir, cursor, 0, progress)) << "a scan that waits on the file is not done";
 	fcntl(fd, F_SETLEASE, F_UNLCK);
 	close(fd);
 	while (!checksum_directory(copy_dir, cursor, 0, progress)) usleep(1000);	// the same scan goes on

@@ -2,6 +2,7 @@
 #include "io_utils.h"
 #include "land_file.h"
 #include "UTL_cmdline.h"
+#include <chrono>
 #include <fcntl.h>
 #include <sys/wait.h>
 
@@ -175,20 +176,22 @@ TEST(FileOps, LaunchRunsTheProgramOrTheBundlesExecutableAndEnds)
 {
 	scratch_dir d;
 	std::string log = d.path + "args";
-	std::string script = "#!/bin/sh\necho \"$0|$*\" > '" + log + "'\n";
+	// the line is renamed into place whole, so that it is read once it is there
+	std::string script = "#!/bin/sh\necho \"$0|$*\" > '" + log + ".part' && mv '" + log + ".part' '" + log + "'\n";
+	auto written = [&] {
+		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (!exists_l(log) && std::chrono::steady_clock::now() < until) usleep(20000);
+		return read_file(log);
+	};
 	write_file(d.path + "plain", script);
 	chmod((d.path + "plain").c_str(), 0755);
 	EXPECT_EXIT(launch_app(d.path + "plain", "", 0), ::testing::ExitedWithCode(1), "");
-	for (int i = 0; i < 100 && !exists_l(log); ++i) usleep(20000);
-	usleep(50000);
-	EXPECT_EQ(read_file(log), d.path + "plain|\n");
+	EXPECT_EQ(written(), d.path + "plain|\n");
 
 	sh("mkdir -p '" + d.path + "Sim.app/Contents/MacOS'");
 	write_file(d.path + "Sim.app/Contents/MacOS/Sim", script);
 	chmod((d.path + "Sim.app/Contents/MacOS/Sim").c_str(), 0755);
 	unlink(log.c_str());
 	EXPECT_EXIT(launch_app(d.path + "Sim.app/", "/some copy", 0), ::testing::ExitedWithCode(1), "");
-	for (int i = 0; i < 100 && !exists_l(log); ++i) usleep(20000);
-	usleep(50000);
-	EXPECT_EQ(read_file(log), d.path + "Sim.app/Contents/MacOS/Sim|-path /some copy\n");
+	EXPECT_EQ(written(), d.path + "Sim.app/Contents/MacOS/Sim|-path /some copy\n");
 }

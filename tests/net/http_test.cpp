@@ -407,8 +407,11 @@ TEST_F(HttpServers, BadNamesAndUnreachableServers)
 	EXPECT_EQ(http.net_check(0, "127.0.0.23\t", "/ok/1", local("c2")), 2);
 	EXPECT_EQ(http.net_check(0, faulty, std::string("/ok/1\0x", 7), local("c4")), 2);
 	EXPECT_EQ(http.transfer(0), nullptr);
-	usleep(100000);
-	EXPECT_EQ(fs->requests().size(), before);
+	// a request made after them is the next one the server reads
+	EXPECT_EQ(net_get(2, faulty, "/ok/1", local("c5")), 1);
+	const auto heads = fs->requests();
+	ASSERT_EQ(heads.size(), before + 1);
+	EXPECT_EQ(heads.back().rfind("GET /ok/1 HTTP/1.1\r\n", 0), 0u) << heads.back();
 	EXPECT_NE(log_text().find("refused server 127.0.0.23\\x0d\\x0aX-Injected: 1"), std::string::npos);
 
 	EXPECT_EQ(http.failure(0).kind, http_failed_name);

@@ -76,16 +76,19 @@ for _ in $(seq 100); do
 done
 (exec 3<>/dev/tcp/127.0.0.181/8080) 2>/dev/null && (exec 3<>/dev/tcp/127.0.0.182/8888) 2>/dev/null && echo "both listen"
 PATH="$W/bin:$PATH" bash "$SRC/scripts/setup.sh" > "$W/setup.log" 2>&1; echo "set-up ended: $?"
-sleep 0.5
+# a request each serves after the set-up: a server it had told to stop would have stopped first
+get() { (exec 3<>"/dev/tcp/$1" && printf 'GET %s HTTP/1.0\r\n\r\n' "$2" >&3 && timeout 30 head -1 <&3) 2>/dev/null; }
+get 127.0.0.181/8080 /nginx.conf | grep -q ' 200 ' && echo "nginx answers"
+get 127.0.0.182/8888 http://127.0.0.181:8080/nginx.conf | grep -q ' 200 ' && echo "tinyproxy answers"
 kill -0 $n 2>/dev/null && echo "nginx runs"
 kill -0 $t 2>/dev/null && echo "tinyproxy runs"
-(exec 3<>/dev/tcp/127.0.0.181/8080) 2>/dev/null && echo "nginx answers"
 )SH");
 	EXPECT_NE(out.find("both listen"), std::string::npos) << out << read(dir + "other/error.log");
 	EXPECT_NE(out.find("set-up ended: 0"), std::string::npos) << out << read(dir + "setup.log");
 	EXPECT_NE(out.find("nginx runs"), std::string::npos) << out;
 	EXPECT_NE(out.find("nginx answers"), std::string::npos) << out;
 	EXPECT_NE(out.find("tinyproxy runs"), std::string::npos) << out;
+	EXPECT_NE(out.find("tinyproxy answers"), std::string::npos) << out;
 	EXPECT_EQ(read(dir + "other/tinyproxy.log").find("Shutting down"), std::string::npos);
 	EXPECT_EQ(read(dir + "apt.log"), "") << "every package is installed: nothing to install";
 }

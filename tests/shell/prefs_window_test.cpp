@@ -31,12 +31,25 @@ static int legible_ink(const pixels& px)
 
 struct PrefsWindow : window_program {
 	void SetUp() override { set_up("prefs_test_tmp"); }
+	// A band across the top of Prefs, where the main screen shows while it is shut.
+	pixels band() { return grab(kPrefs, 40, 240, 400, 30); }
 	void open_prefs()
 	{
 		ASSERT_TRUE(wait_log("Wizard screen: Welcome", 30)) << log();
 		ASSERT_TRUE(wait_drawn(kMain, 20, 10, 200, 30, 50)) << "no buttons drawn";
+		const pixels shut = band();
 		click(kMain, 158, 23);	// Prefs
-		ASSERT_TRUE(wait_drawn(kPrefs, 40, 240, 400, 30, 50)) << "no Prefs window";
+		ASSERT_GT(differing(shut, wait_unlike(kPrefs, 40, 240, 400, 30, shut, 50)), 50) << "no Prefs window";
+	}
+	// Typed into the field that has the keyboard, the proxy host's, a key at a
+	// time: each is drawn before the next goes.
+	void type_host(const std::string& text)
+	{
+		for (char c : text) {
+			const pixels field = grab(kPrefs, 90, 47, 300, 20);
+			keys(std::string("key ") + c);
+			ASSERT_GT(differing(field, wait_unlike(kPrefs, 90, 47, 300, 20, field, 0)), 0) << c << " was not drawn";
+		}
 	}
 };
 
@@ -55,7 +68,7 @@ TEST_F(PrefsWindow, ThePopupListsValueAndRowsReadOnTheirBoxes)
 	// runs on, the last) level with the field and the others above it
 	const pixels closed = grab(kPrefs, 222, 297, 50, 36);
 	click(kPrefs, 250, 303);
-	for (int i = 0; i < 20 && differing(grab(kPrefs, 222, 297, 50, 36), closed) < 50; ++i) pause_ms(100);
+	ASSERT_GE(differing(closed, wait_unlike(kPrefs, 222, 297, 50, 36, closed, 49)), 50) << "the pop-up did not open";
 	int readable_rows = 0;
 	for (int r = 0; r < 3; ++r)	// each row's band, inside the pop-up's panel
 		readable_rows += legible_ink(grab(kPrefs, 224, 298 + 12 * r, 46, 10)) > 20;
@@ -70,14 +83,15 @@ TEST_F(PrefsWindow, ReopenedFieldHasItsTextSelectedAndClosingTheWindowEndsTheRun
 	if (HasFatalFailure()) return;
 	open_prefs();
 	if (HasFatalFailure()) return;
-	keys("type --delay 40 abc");	// the proxy host field has the keyboard
+	type_host("abc");	// the proxy host field has the keyboard
+	if (HasFatalFailure()) return;
+	const pixels open = band();
 	click(kPrefs, 16, 370);			// the close box
-	ASSERT_TRUE(wait_drawn(kMain, 20, 10, 200, 30, 50));
-	pause_ms(300);
+	ASSERT_GT(differing(open, wait_unlike(kPrefs, 40, 240, 400, 30, open, 50)), 50) << "Prefs did not close";
 	open_prefs();
 	if (HasFatalFailure()) return;
-	keys("type --delay 40 xyz");	// replaces the text, selected as the field took the keyboard
-	pause_ms(300);
+	type_host("xyz");	// replaces the text, selected as the field took the keyboard
+	if (HasFatalFailure()) return;
 
 	ASSERT_TRUE(TS_close_window(window));
 	ASSERT_TRUE(wait_exit(30)) << "closing the window did nothing while Prefs was up";

@@ -146,7 +146,11 @@ TEST_F(Program, ClosingTheWindowOrSignallingEndsTheRunCleanly)
 	ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
 	EXPECT_EQ(a.width, 800);
 	EXPECT_EQ(a.height, 600);
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));	// a few frames
+	// its frames run: the first screen has come
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (read_log().find("Wizard screen: Welcome\n") == std::string::npos && std::chrono::steady_clock::now() < until)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_NE(read_log().find("Wizard screen: Welcome\n"), std::string::npos) << read_log();
 	EXPECT_EQ(wait_exit(0), -1) << "ended before it was closed";
 	close_window(w);
 	EXPECT_EQ(wait_exit(20), 0);

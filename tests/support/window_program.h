@@ -45,6 +45,14 @@ inline int differing(const pixels& a, const pixels& b)
 	return n;
 }
 
+// Pixels of a grab that differ clearly from its first one: what is drawn on a plain box.
+inline int inked(const pixels& p)
+{
+	int n = 0;
+	for (size_t k = 3; k + 2 < p.size(); k += 3) n += abs(p[k] - p[0]) + abs(p[k + 1] - p[1]) + abs(p[k + 2] - p[2]) > 30;
+	return n;
+}
+
 // Window placement: the program's window is 800 by 600 and dialogs are centred in it.
 struct dialog_box {
 	int w, h;
@@ -169,33 +177,43 @@ struct window_program : ::testing::Test {
 		std::ifstream f(shot, std::ios::binary);
 		return pixels((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 	}
+	// Grabs of a box until `ok` holds of one, for as long as a busy machine may
+	// take to draw it; that one, or the last taken.
+	template <typename F> pixels wait_grab(const dialog_box& d, int x, int y, int w, int h, F ok)
+	{
+		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_window_wait);
+		pixels p;
+		do {
+			p = grab(d, x, y, w, h);
+			if (p.size() == (size_t)w * h * 3 && ok(p)) break;
+			pause_ms(100);
+		} while (std::chrono::steady_clock::now() < end);
+		return p;
+	}
+
+	// Grabs of a box until it holds more than `n` pixels unlike `from`.
+	pixels wait_unlike(const dialog_box& d, int x, int y, int w, int h, const pixels& from, int n)
+	{
+		return wait_grab(d, x, y, w, h, [&](const pixels& p) { return differing(from, p) > n; });
+	}
 	// Waits until the box holds more than `ink` pixels unlike its first one.
 	bool wait_drawn(const dialog_box& d, int x, int y, int w, int h, int ink)
 	{
-		// what must come is waited for as long as on a busy machine it may take
-		auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_window_wait);
-		do {
-			pixels p = grab(d, x, y, w, h);
-			int n = 0;
-			for (size_t k = 3; k + 2 < p.size(); k += 3)
-				n += abs(p[k] - p[0]) + abs(p[k + 1] - p[1]) + abs(p[k + 2] - p[2]) > 30;
-			if (p.size() == (size_t)w * h * 3 && n > ink) return true;
-			pause_ms(100);
-		} while (std::chrono::steady_clock::now() < end);
-		return false;
+		auto drawn = [&](const pixels& p) { return p.size() == (size_t)w * h * 3 && inked(p) > ink; };
+		return drawn(wait_grab(d, x, y, w, h, drawn));
 	}
 
+	// The program takes input in order, a press and its release in frames of
+	// their own: what a click or a key brings about is waited for by the caller.
 	void click(const dialog_box& d, int x, int y)
 	{
 		system(("timeout 10 xdotool windowraise " + window + " mousemove --window " + window + " " +
 		        std::to_string(d.left() + x) + " " + std::to_string(600 - d.bottom() - y) + " click 1").c_str());
-		pause_ms(200);
 	}
 	// xdotool commands (key, type) with the pointer resting outside every dialog.
 	void keys(const std::string& what)
 	{
 		system(("timeout 10 xdotool windowraise " + window + " mousemove --window " + window + " 30 30 " + what).c_str());
-		pause_ms(200);
 	}
 };
 

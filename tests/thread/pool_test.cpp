@@ -138,6 +138,7 @@ static void rendezvous_cb(void* p)
 	c->calls++;
 	c->arrived_seen = __atomic_load_n(&c->sync->arrived, __ATOMIC_SEQ_CST);
 	// Every other pool thread is parked: a task queued now cannot start yet.
+	// Not a wait for something: the time a wrongly free thread would take it in.
 	c->pool->queue_task(&c->probe, 0);
 	UTL_sleep(50);
 	c->queued_task_ran = c->probe.ran;
@@ -151,35 +152,38 @@ struct deleted_sync : UTL_threadpool_sync {
 
 TEST_F(PoolTest, RendezvousRunsCallbackOnceWhileOthersWait)
 {
-	UTL_threadpool pool(3);
-	rendezvous_check c;
-	c.pool = &pool;
-	UTL_threadpool_sync sync(&pool, "sync");
-	c.sync = &sync;
-	sync.queue_me(rendezvous_cb, &c, 0, 0);
-	ASSERT_TRUE(c.called.wait());
-	ASSERT_TRUE(c.probe.done.wait());
-	EXPECT_EQ(c.calls.load(), 1);
-	EXPECT_EQ(c.arrived_seen, 3);
-	EXPECT_EQ(c.queued_task_ran, 0);
-	auto t0 = std::chrono::steady_clock::now();
-	while (__atomic_load_n(&sync.arrived, __ATOMIC_SEQ_CST) != 0 && seconds_since(t0) < 10) UTL_sleep(1);
-	EXPECT_EQ(__atomic_load_n(&sync.arrived, __ATOMIC_SEQ_CST), 0);
+	{
+		UTL_threadpool pool(3);
+		rendezvous_check c;
+		c.pool = &pool;
+		UTL_threadpool_sync sync(&pool, "sync");
+		c.sync = &sync;
+		sync.queue_me(rendezvous_cb, &c, 0, 0);
+		ASSERT_TRUE(c.called.wait());
+		ASSERT_TRUE(c.probe.done.wait());
+		EXPECT_EQ(c.calls.load(), 1);
+		EXPECT_EQ(c.arrived_seen, 3);
+		EXPECT_EQ(c.queued_task_ran, 0);
+		auto t0 = std::chrono::steady_clock::now();
+		while (__atomic_load_n(&sync.arrived, __ATOMIC_SEQ_CST) != 0 && seconds_since(t0) < 10) UTL_sleep(1);
+		EXPECT_EQ(__atomic_load_n(&sync.arrived, __ATOMIC_SEQ_CST), 0);
 
-	// Reused, then handed to the pool to delete after its last use.
-	pool_deleted = 0;
-	deleted_sync* once = new deleted_sync(&pool, "once");
-	rendezvous_check c2;
-	c2.pool = &pool;
-	c2.sync = once;
-	once->queue_me(rendezvous_cb, &c2, 1, 1);
-	ASSERT_TRUE(c2.called.wait());
-	ASSERT_TRUE(c2.probe.done.wait());
-	t0 = std::chrono::steady_clock::now();
-	while (pool_deleted.load() == 0 && seconds_since(t0) < 10) UTL_sleep(1);
-	UTL_sleep(20);
+		// Reused, then handed to the pool to delete after its last use.
+		pool_deleted = 0;
+		deleted_sync* once = new deleted_sync(&pool, "once");
+		rendezvous_check c2;
+		c2.pool = &pool;
+		c2.sync = once;
+		once->queue_me(rendezvous_cb, &c2, 1, 1);
+		ASSERT_TRUE(c2.called.wait());
+		ASSERT_TRUE(c2.probe.done.wait());
+		t0 = std::chrono::steady_clock::now();
+		while (pool_deleted.load() == 0 && seconds_since(t0) < 10) UTL_sleep(1);
+		EXPECT_EQ(pool_deleted.load(), 1);
+		EXPECT_EQ(c2.calls.load(), 1);
+	}
+	// the pool's threads have ended: none deletes it again
 	EXPECT_EQ(pool_deleted.load(), 1);
-	EXPECT_EQ(c2.calls.load(), 1);
 }
 
 TEST_F(PoolTest, BarrierHoldsThePoolAndFeedsItsOwnWork)

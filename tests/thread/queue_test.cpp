@@ -39,15 +39,21 @@ TEST(MessageQueue, PollTimedAndBlockingReads)
 	EXPECT_LT(waited, 10.0);	// the time-out ends the wait (a hang guard)
 	EXPECT_EQ(waiting_readers(q), 0);
 
-	// A time-out longer than a second carries into the seconds correctly.
-	std::thread late([q] { UTL_sleep(30); UTL_message_queue_write(q, item(7)); });
+	// A time-out longer than a second carries into the seconds correctly: the
+	// reader still waits when the message comes.
+	std::thread late([q] {
+		wait_for_readers(q, 1);
+		UTL_message_queue_write(q, item(7));
+	});
 	EXPECT_EQ(UTL_message_queue_read(q, 1999), item(7));
 	late.join();
 
-	std::thread writer([q] { UTL_sleep(50); UTL_message_queue_write(q, item(42)); });
-	t0 = std::chrono::steady_clock::now();
+	// a blocking read waits until the message comes
+	std::thread writer([q] {
+		wait_for_readers(q, 1);
+		UTL_message_queue_write(q, item(42));
+	});
 	EXPECT_EQ(UTL_message_queue_read(q, -1), item(42));
-	EXPECT_GE(seconds_since(t0), 0.04);
 	writer.join();
 	UTL_message_queue_destroy(q);
 }

@@ -3,6 +3,7 @@
 #include "UTL_exce.h"
 #include "UTL_globals.h"
 #include "UTL_threadpool.h"
+#include <atomic>
 #include <climits>
 #include <stdexcept>
 #include <thread>
@@ -198,14 +199,22 @@ TEST_F(ServiceTest, AsyncCallsAndCookies)
 	THREAD_cleanup(d);
 }
 
+static std::atomic<int> ran{0};
+static void* note_ran(void*)
+{
+	ran = 1;
+	return nullptr;
+}
+
 TEST_F(ServiceTest, CleanupBeforeDoneIsFatal)
 {
 	EXPECT_EXIT({
 		open_test_log("cleanup_early");
 		set_test_run();
 		THREAD_make_workers();
-		THREAD_call* c = THREAD_run_async(add_one, nullptr);
-		UTL_sleep(50);	// finished, but nobody saw it finish
+		THREAD_call* c = THREAD_run_async(note_ran, nullptr);
+		// it has run, but nobody saw it finish
+		for (auto t0 = std::chrono::steady_clock::now(); !ran.load() && seconds_since(t0) < 10;) UTL_sleep(1);
 		THREAD_cleanup(c);
 		exit(4);
 	}, ::testing::ExitedWithCode(1), "");

@@ -45,17 +45,55 @@ struct WebDemoFlow : ::testing::Test {
 		ASSERT_TRUE(p.wait_exit(30));
 	}
 
+	// A bottom-row button's face (Back at 550, Next at 675), rows from the top of the window.
+	static std::vector<unsigned char> face(const std::vector<unsigned char>& img, int left)
+	{
+		std::vector<unsigned char> f;
+		if (img.size() != 800u * 600 * 3) return f;
+		for (int y = 568; y < 587; ++y)
+			f.insert(f.end(), img.begin() + 3 * (y * 800 + left), img.begin() + 3 * (y * 800 + left + 90));
+		return f;
+	}
+	static int differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+	{
+		int n = 0;
+		for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+			n += abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 30;
+		return n;
+	}
+	// The first picture that shows the screen's change, the pointer elsewhere.
+	template <typename F> static std::vector<unsigned char> shot_once(wz_program& p, F drawn)
+	{
+		wz_sh("xdotool mousemove --window " + p.window + " 400 300");
+		return p.wait_shot(drawn);
+	}
+	// Whether Next's face in `now` has changed from the one in `before`.
+	static bool next_changed(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now)
+	{
+		return differing(face(before, 675), face(now, 675)) > 200;
+	}
+
 	// From the Welcome screen: Next, the License screen, I agree, Next. With
 	// greyed_first, Next is also clicked before the box and must stay grey.
 	void accept_licence(wz_program& p, bool greyed_first = false)
 	{
+		const std::vector<unsigned char> welcome =
+			greyed_first ? shot_once(p, [](const auto& img) { return wz_light(img, 400, 300); }) : std::vector<unsigned char>();
 		p.click(kNextX, kRowY);
 		ASSERT_TRUE(p.wait_log("Wizard screen: License", 10)) << p.log_text();
 		if (greyed_first) {
-			p.click(kNextX, kRowY);	// Next stays grey until the box is ticked
-			ASSERT_FALSE(p.wait_log("Wizard screen: Check Servers", 0.5)) << p.log_text();
+			// Next greys on this screen; a click on it goes before the tick, and
+			// once Next is drawn on again both have been taken
+			const auto license = shot_once(p, [&](const auto& img) { return next_changed(welcome, img); });
+			ASSERT_TRUE(next_changed(welcome, license)) << "Next was not drawn grey";
+			p.click(kNextX, kRowY);
+			p.click(250, 303);	// I agree
+			ASSERT_TRUE(next_changed(license, shot_once(p, [&](const auto& img) { return next_changed(license, img); })))
+				<< "Next did not come on";
+			ASSERT_EQ(p.log_text().find("Wizard screen: Check Servers"), std::string::npos) << "a grey Next moved on";
+		} else {
+			p.click(250, 303);	// I agree
 		}
-		p.click(250, 303);	// I agree
 		p.click(kNextX, kRowY);
 	}
 
@@ -265,36 +303,15 @@ TEST_F(WebDemoFlow, BackLooksEnabledWhileNextIsGreyed)
 	wz_program p;
 	start_at_welcome(s, p, args());
 	if (HasFatalFailure()) return;
-	// a button's face (Back at 550, Next at 675), rows from the top of the window
-	auto face = [](const std::vector<unsigned char>& img, int left) {
-		std::vector<unsigned char> f;
-		if (img.size() != 800u * 600 * 3) return f;
-		for (int y = 568; y < 587; ++y)
-			f.insert(f.end(), img.begin() + 3 * (y * 800 + left), img.begin() + 3 * (y * 800 + left + 90));
-		return f;
-	};
-	auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-		int n = 0;
-		for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
-			n += abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 30;
-		return n;
-	};
-	// each picture is the first that shows the screen's change, the pointer elsewhere
-	auto shot_once = [&](auto drawn) {
-		wz_sh("xdotool mousemove --window " + p.window + " 400 300");
-		return p.wait_shot(drawn);
-	};
-	const std::vector<unsigned char> welcome = shot_once([](const auto& img) { return wz_light(img, 400, 300); });
+	const std::vector<unsigned char> welcome = shot_once(p, [](const auto& img) { return wz_light(img, 400, 300); });
 	std::vector<unsigned char> greyed = face(welcome, 550);
 	p.click(kNextX, kRowY);
 	ASSERT_TRUE(p.wait_log("Wizard screen: License", 10)) << p.log_text();
 	// Next greys until the box is ticked
-	const std::vector<unsigned char> license =
-		shot_once([&](const auto& img) { return differing(face(welcome, 675), face(img, 675)) > 200; });
+	const std::vector<unsigned char> license = shot_once(p, [&](const auto& img) { return next_changed(welcome, img); });
 	std::vector<unsigned char> next_greyed = face(license, 550);
 	p.click(250, 303);	// I agree: Next comes on
-	std::vector<unsigned char> next_on =
-		face(shot_once([&](const auto& img) { return differing(face(license, 675), face(img, 675)) > 200; }), 550);
+	std::vector<unsigned char> next_on = face(shot_once(p, [&](const auto& img) { return next_changed(license, img); }), 550);
 	ASSERT_EQ(next_on.size(), 90u * 19 * 3);
 	ASSERT_EQ(next_greyed.size(), next_on.size());
 	EXPECT_LT(differing(next_greyed, next_on), 20) << "Back changed with Next";

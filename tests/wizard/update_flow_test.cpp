@@ -176,10 +176,10 @@ TEST_F(WebUpdateFlow, PathThatIsNoCopyIsRefused)
 	p.click(kNextX, kRowY);
 	ASSERT_TRUE(p.wait_log("Wizard screen: Pick Destination", 10)) << p.log_text();
 	p.click(kNextX, kRowY);	// no copy chosen: Next stays grey
-	EXPECT_FALSE(p.wait_log("Wizard screen: Search for Updates", 0.5)) << p.log_text();
-	p.click(58, kRowY);	// Quit
+	p.click(58, kRowY);	// Quit, taken after it
 	ASSERT_TRUE(p.wait_exit(30));
 	EXPECT_EQ(p.status, 0);
+	EXPECT_EQ(p.log_text().find("Wizard screen: Search for Updates"), std::string::npos) << p.log_text();
 	EXPECT_EQ(wz_sh("test -z \"$(ls -A '" + other + "')\""), 0);
 }
 

@@ -130,12 +130,13 @@ struct wz_program {
 		return !window.empty();
 	}
 
-	// A click at logical (x, y) of the 800 by 600 window, y upwards.
+	// A click at logical (x, y) of the 800 by 600 window, y upwards. The program
+	// takes input in order, a press and its release in frames of their own: what
+	// the click brings about is waited for by the caller.
 	void click(float x, float y)
 	{
 		std::string at = std::to_string((int)x) + " " + std::to_string(600 - (int)y);
-		wz_sh("xdotool mousemove --window " + window + " " + at + " sleep 0.15 mousedown 1 sleep 0.1 mouseup 1");
-		std::this_thread::sleep_for(std::chrono::milliseconds(150));
+		wz_sh("timeout 10 xdotool mousemove --window " + window + " " + at + " click 1");
 	}
 
 	// Screenshots until `drawn` holds of one, for as long as a busy machine may
