@@ -55,7 +55,7 @@ TEST_F(AboutWindow, UpToDateShowsItsMessageAndTheSiteButtonOpensTheMakersPage)
 	EXPECT_TRUE(wait_drawn(kAbout, 20, 60, 300, 12, 20)) << "no status line";
 
 	click(kAbout, 191, 17);
-	for (int i = 0; i < 100 && TS_read_file(root + "opened.txt").empty(); ++i) pause_ms(50);
+	for (int i = 0; i < x_window_wait * 20 && TS_read_file(root + "opened.txt").empty(); ++i) pause_ms(50);
 	EXPECT_EQ(TS_read_file(root + "opened.txt"), std::string("http://") + about_maker_site + "/\n");
 
 	close_expecting("host: about closed, window 0, state 4 [Your version of Vantor is up to date.] version line "
@@ -77,7 +77,7 @@ TEST_F(AboutWindow, UpdateDownloadsUnpacksAndStartsTheNewInstaller)
 
 	click(kAbout, 492, 17);
 	ASSERT_TRUE(wait_exit(30)) << log();
-	for (int i = 0; i < 100 && TS_read_file(root + "launched.txt").empty(); ++i) pause_ms(50);
+	for (int i = 0; i < x_window_wait * 20 && TS_read_file(root + "launched.txt").empty(); ++i) pause_ms(50);
 	std::string app_dir = app;
 	app_dir.pop_back();
 	EXPECT_EQ(TS_read_file(root + "launched.txt"), "started in " + app_dir + " with 0 arguments\n") << log();

@@ -20,10 +20,10 @@ static unsigned short local_port(KelmSocket& s)
 	return ntohs(sa.sin_port);
 }
 
-// Polls until the status leaves `from` or a second has passed.
+// Polls until the status leaves `from`; the bound (at least 30 s) only ends a hang.
 static int wait_status(KelmSocket& s, int from)
 {
-	for (int i = 0; i < 1000; ++i) {
+	for (int i = 0; i < 30000; ++i) {
 		int st = s.GetStatus();
 		if (st != from) return st;
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -42,7 +42,7 @@ static std::string read_some(KelmSocket& s, size_t want)
 {
 	std::string out;
 	char buf[4096];
-	for (int i = 0; i < 1000 && out.size() < want && !s.ReceivedRelease(); ++i) {
+	for (int i = 0; i < 30000 && out.size() < want && !s.ReceivedRelease(); ++i) {
 		long n = s.ReadData(buf, sizeof(buf));
 		if (n > 0) out.append(buf, (size_t)n);
 		else std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -127,7 +127,7 @@ TEST(Sockets, RefusedAndResetConnectionsClose)
 
 	char buf[16];
 	long n = 0;
-	for (int i = 0; i < 1000 && n == 0; ++i) {
+	for (int i = 0; i < 30000 && n == 0; ++i) {
 		n = client.ReadData(buf, sizeof(buf));
 		if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}

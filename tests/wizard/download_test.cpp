@@ -187,7 +187,8 @@ TEST_F(DirectoryDownload, ListsThatCannotBeUsed)
 	run();
 	EXPECT_EQ(app_done, 1);
 	std::string opened;
-	for (int i = 0; i < 50 && opened.find("new.html") == std::string::npos; ++i) {
+	// the browser starter writes what it opened; 60 s only ends a hang
+	for (int i = 0; i < 600 && opened.find("new.html") == std::string::npos; ++i) {
 		usleep(100000);
 		opened = wz_read(s.path + "opened.txt");
 	}

@@ -201,7 +201,7 @@ TEST_F(WebDemoFlow, NewerInstallerOpensItsPageAndQuits)
 	EXPECT_EQ(p.status, 0);
 	std::string log = p.log_text();
 	EXPECT_NE(log.find("There is a newer version of the Vantor web demo installer available."), std::string::npos) << log;
-	for (int i = 0; i < 50 && wz_read(s.path + "opened.txt").empty(); ++i)
+	for (int i = 0; i < x_window_wait * 10 && wz_read(s.path + "opened.txt").empty(); ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	EXPECT_EQ(wz_read(s.path + "opened.txt"), page + "\n");
 	EXPECT_EQ(screen_titles(log), (std::vector<std::string>{"Welcome", "License", "Check Servers"}));
@@ -456,7 +456,7 @@ TEST_F(WebDemoFlow, ANewerInstallersAddressThatIsNoWebPageIsRefused)
 	EXPECT_EQ(p.status, 0);
 	std::string log = p.log_text();
 	EXPECT_NE(log.find("Refused to open \"file:///etc/passwd\" in the browser"), std::string::npos) << log;
-	for (int i = 0; i < 50 && wz_read(s.path + "opened.txt").empty(); ++i)
+	for (int i = 0; i < x_window_wait * 10 && wz_read(s.path + "opened.txt").empty(); ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	EXPECT_EQ(wz_read(s.path + "opened.txt"), std::string("http://") + kSite + "/download.html\n");
 }
