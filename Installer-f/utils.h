@@ -223,7 +223,7 @@ float grab_seconds_left(bool* grounded);
 float grab_active_seconds();
 // kB a second the streams received while data flowed; 0 before it is known.
 float grab_rate_kbps();
-// A server sent bytes within the last two seconds.
+// A server sent bytes within the last two seconds, and a file is still to come.
 bool  grab_data_flowing();
 // The file an unpack of the set writes now, the one with the most still to
 // write (its name), and the share of it written; false while none runs.

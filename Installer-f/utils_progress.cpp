@@ -130,7 +130,20 @@ void grab_meter_done(int stream, int64_t rest_bytes)
 	sm.kb = 0;
 }
 
-bool grab_data_flowing() { return xtim.elapsed - g_grab.meter.flow_last < flow_grace_seconds; }
+// A file is still to come: a stream works on one or takes the next, or one
+// waits to be fetched again.
+static bool download_left()
+{
+	const int count = (int)sim_info.size();
+	if (!g_grab.retry_files.empty()) return true;
+	for (const grab_stream& st : g_grab.streams)
+		if (st.on && (st.take ? grab_pump.next_file < count : st.file < count)) return true;
+	return false;
+}
+
+// Once the last file came nothing flows, however recent its bytes: the
+// unpack that follows is the work of the moment, with no rate.
+bool grab_data_flowing() { return xtim.elapsed - g_grab.meter.flow_last < flow_grace_seconds && download_left(); }
 
 void grab_meter_tick()
 {

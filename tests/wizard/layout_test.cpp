@@ -60,7 +60,8 @@ static void words_read_well(const std::string& out, const std::string& l)
 	             {"update-done-case", "Please tell the site that publishes these updates"},
 	             {"update-install-unpacking", "Unpacking texture_0.png, currently 50% done with that file."},
 	             {"update-install-unpacking", "left in the install."},
-	             {"update-install-unpacking", "Распаковываю texture_0.png", "Russian"}};
+	             {"update-install-unpacking", "Распаковываю texture_0.png", "Russian"},
+	             {"update-install-unpacking-at-once", "Unpacking texture_0.png, currently 50% done with that file."}};
 	for (const auto& w : words) {
 		if (l != w.lang) continue;
 		const std::string rec = read_all(out + "/" + l + "-" + w.scene + ".txt");
@@ -85,7 +86,8 @@ static void words_read_well(const std::string& out, const std::string& l)
 	// advice the user can follow: a case-differing entry is the site's to mend
 	EXPECT_EQ(read_all(out + "/English-update-done-case.txt").find("mended"), std::string::npos);
 	// while a file is unpacked and nothing flows, no download rate is told
-	EXPECT_EQ(read_all(out + "/English-update-install-unpacking.txt").find("downloading at"), std::string::npos);
+	for (const char* scene : {"update-install-unpacking", "update-install-unpacking-at-once"})
+		EXPECT_EQ(read_all(out + "/English-" + scene + ".txt").find("downloading at"), std::string::npos) << scene;
 }
 
 // The layout host draws every scene in the language of index `lang` (as the
@@ -115,7 +117,7 @@ static void every_screen_fits(int lang)
 	static const char* const scenes[] = {
 		"demo-welcome", "demo-license", "demo-servers-downloading", "demo-servers-failed", "update-servers-failed", "update-servers-portal", "demo-destination", "demo-install",
 		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
-		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-unpacking", "update-install-long", "update-install-error-long", "update-done",
+		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-unpacking", "update-install-unpacking-at-once", "update-install-long", "update-install-error-long", "update-done",
 		"update-done-full", "update-done-full-names", "update-done-undelivered", "update-done-case", "disc-no-disc", "disc-welcome", "disc-menu",
 		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-done-errors", "repair-pick", "repair-scan",
 		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",

@@ -359,14 +359,30 @@ static void scenes()
 		for (auto& h : g_engine.sim_info) h.versions[0].path = "All/Resources/objects/" + long_name(false, ".obj");
 	};
 	// a large file is unpacked after its last byte came: that file is named, no rate is shown
-	screen("update-install-unpacking", net_run_patch, update_running, [] {
+	auto unpacking_half_of_the_first = [] {
 		grab_unpack_slot& u = g_grab.unpack_meter.slots[0];
 		u.file = 0;
 		u.written = 5000;	// half of its 10 kB
 		u.busy = 2;	// running
 		meter_a_minute_to_go();
+	};
+	screen("update-install-unpacking", net_run_patch, update_running, [unpacking_half_of_the_first] {
+		unpacking_half_of_the_first();
 		g_grab.meter.flow_last = -1e9f;
 	});
+	// ... also in the first seconds after that byte: nothing more is to come
+	screen("update-install-unpacking-at-once", net_run_patch, update_running, [unpacking_half_of_the_first] {
+		for (int i = 0; i < http_stream_count; ++i) {
+			http.drop(http_slot_stream_first + i);
+			g_grab.streams[i].take = 0;
+			g_grab.streams[i].file = (int)sim_info.size();
+		}
+		g_engine.pump.next_file = (int)sim_info.size();
+		g_grab.files_held = {0};
+		unpacking_half_of_the_first();
+		g_grab.meter.flow_last = xtim.elapsed;
+	});
+	g_grab.files_held.clear();
 	g_grab.unpack_meter.slots[0].busy = 0;
 	screen("update-install-long", net_run_patch, update_long);
 	screen("update-install-error-long", net_run_patch, update_long, [] {
