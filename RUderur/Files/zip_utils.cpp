@@ -597,7 +597,35 @@ struct zip_landing {
 	land_file out;
 	uint64_t  at = 0;
 	int       err = 0;	// the landing's own errno, which the library's codes do not carry
+	// The library writes a header a field at a time: the bytes from `held_at`
+	// on are kept here and go to the disk together, most archives in one write.
+	std::string held;
+	uint64_t    held_at = 0;
+	enum { held_max = 256 << 10 };
 	explicit zip_landing(const std::string& path) : out(path) {}
+
+	uint64_t size() const { return std::max(out.size(), held_at + held.size()); }
+	// What is held, written: 0 or the land_file's code.
+	int flush()
+	{
+		if (held.empty()) return 0;
+		int e = out.write_at(held_at, held.data(), held.size());
+		held_at += held.size();
+		held.clear();
+		return e;
+	}
+	int put(uint64_t offset, const void* data, size_t n)
+	{
+		if (offset < held_at || offset > held_at + held.size()) {
+			// back before what is held (an entry's header, long written): straight to the file
+			if (int e = flush()) return e;
+			return out.write_at(offset, data, n);
+		}
+		const size_t rel = (size_t)(offset - held_at);
+		if (rel + n > held.size()) held.resize(rel + n);
+		memcpy(&held[rel], data, n);
+		return held.size() >= held_max ? flush() : 0;
+	}
 };
 
 static voidpf ZCALLBACK landing_open(voidpf opaque, const void*, int)
@@ -609,7 +637,7 @@ static voidpf ZCALLBACK landing_open(voidpf opaque, const void*, int)
 static uLong ZCALLBACK landing_write(voidpf, voidpf stream, const void* buf, uLong size)
 {
 	zip_landing* l = (zip_landing*)stream;
-	if (l->err || (l->err = l->out.write_at(l->at, buf, size)) != 0) return 0;
+	if (l->err || (l->err = l->put(l->at, buf, size)) != 0) return 0;
 	l->at += size;
 	return size;
 }
@@ -620,7 +648,7 @@ static ZPOS64_T ZCALLBACK landing_tell(voidpf, voidpf stream) { return ((zip_lan
 static long ZCALLBACK landing_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
 	zip_landing* l = (zip_landing*)stream;
-	l->at = offset + (origin == ZLIB_FILEFUNC_SEEK_CUR ? l->at : origin == ZLIB_FILEFUNC_SEEK_END ? l->out.size() : 0);
+	l->at = offset + (origin == ZLIB_FILEFUNC_SEEK_CUR ? l->at : origin == ZLIB_FILEFUNC_SEEK_END ? l->size() : 0);
 	return 0;
 }
 
@@ -698,6 +726,7 @@ int file_to_zip(const std::string& source, const std::string& zip, std::string* 
 		if (signature->empty()) { ERR_AT(); err = err_file_open_read; }	// no MD5 to be had, logged
 	}
 	// a broken archive never has the name: only a whole one lands
+	if (!err && (landing.err = landing.flush()) != 0) err = landing.err;
 	if (!err) err = landing.out.land();
 	if (err) io_log() << "file_to_zip failed with error " << err << ".\nfile = " << sErrFile << " line = " << sErrLine << "\n";
 	return err;
