@@ -4,6 +4,7 @@
 // changed disc holds the archive the engine asks for, ejecting it, and the
 // question asked when a file fails.
 #include "main_prompts.h"
+#include "utils_records.h"
 #include <string>
 
 // Finds the product disc when none is known, and reads its version file and
@@ -40,7 +41,14 @@ int UTIL_cancel_install(int flow);
 // with the folder and about how much more room the rest needs.
 void UTIL_no_room_alert(int flow);
 
-// The archive of file f as a path below the disc's mount folder.
-std::string dvd_archive_on_disc(int f);
+// What a failed file (or the run) came to, in the user's words: the cause for
+// one file, or with `several` for several that share it.
+std::string dvd_failure_cause(const install_failure& f, bool several);
+// Whether the fault is on the disc (an archive missing or damaged there), so
+// that a run from the same disc meets it again.
+bool dvd_failure_on_disc(const install_failure& f);
+// The question UTIL_cancel_install puts for failure f in the words of `flow`:
+// what failed, the file by its place in the copy, and whose the fault is.
+std::string dvd_failure_message(int flow, const install_failure& f);
 
 #endif

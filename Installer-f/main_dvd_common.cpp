@@ -2,6 +2,8 @@
 #include "main_dvd.h"
 #include "main_disc.h"
 #include "main_globals.h"
+#include "main_status.h"
+#include "main_wizard.h"
 #include "utils.h"
 #include "io_utils.h"
 #include "xmap.h"
@@ -76,12 +78,6 @@ void UTIL_scan_dvd()
 	    << stg.stage << ".\n";
 }
 
-std::string dvd_archive_on_disc(int f)
-{
-	if (f < 0 || f >= (int)sim_info.size() || sim_info[f].versions.empty()) return "";
-	return install_name + "/" + sim_info[f].versions.back().path + suffix_for_file(f);
-}
-
 static int disk_of(int f)
 {
 	if (f < 0 || f >= (int)sim_info.size() || sim_info[f].versions.empty()) return 0;
@@ -90,7 +86,7 @@ static int disk_of(int f)
 
 int UTIL_verify_disk()
 {
-	std::string rel = dvd_archive_on_disc(want_file_disk);
+	std::string rel = install_archive_on_disc(want_file_disk);
 	if (rel.empty()) return 0;
 	std::string disc = !dvd_path.empty() && has_file(dvd_path + rel) ? dvd_path : dvd_find_disc(dvd_mount_table(), rel);
 	if (disc.empty()) return 0;
@@ -112,17 +108,8 @@ static int disc_of_volume(const std::string& volume)
 	if (has_file(volume + "dvd_version.txt"))	// only the first disc holds one
 		return read_version_file(volume + "dvd_version.txt") == install_name ? 0 : dvd_not_of_set;
 	if (install_name == no_install_name || !is_folder(volume + install_name)) return dvd_no_disc;
-	// a later disc: the first listed file of each disc number whose archive it holds
-	std::vector<char> tried;
-	for (int i = 0; i < (int)sim_info.size(); ++i) {
-		int d = disk_of(i);
-		if (d < 0 || sim_info[i].versions.empty()) continue;
-		if ((int)tried.size() <= d) tried.resize(d + 1, 0);
-		if (tried[d]) continue;
-		tried[d] = 1;
-		if (has_file(volume + dvd_archive_on_disc(i))) return d;
-	}
-	return dvd_not_of_set;
+	const int d = install_disc_at(volume + install_name + "/");	// a later disc, by the archives it holds
+	return d >= 0 ? d : dvd_not_of_set;
 }
 
 int UTIL_disc_in_drive()
@@ -159,28 +146,73 @@ static std::string problem_heading(int flow)
 
 void UTIL_no_room_alert(int flow)
 {
-	std::string why, folder;
+	install_failure stopped;
+	std::string folder;
 	float more_kb = 0;
-	(void)install_files_get_error(why);	// the file it stopped at, for the log
+	(void)install_files_get_error(stopped);	// the file it stopped at, for the log
 	const int err = install_files_no_room(folder, more_kb);
-	xer << "No room to go on: " << UTL_log_safe(why) << "\n";
+	xer << "No room to go on: " << UTL_log_safe(stopped.detail) << "\n";
 	APL_alert(problem_heading(flow), T("Error: ") + error_str(err), T("Folder: ") + UTL_log_safe(folder),
 	          grab_full_disk_text(more_kb), t_alert);
 }
 
+// A cause as error_str tells it, ended as a sentence.
+static std::string cause_of(const install_failure& f) { return error_str(f.code) + "."; }
+
+std::string dvd_failure_cause(const install_failure& f, bool several)
+{
+	const std::string disc = int_str(f.disc + 1);
+	switch (f.why) {
+	case install_why_not_on_disc:
+		return UTL_string_sub(several ? T("DVD number %1:disk number% does not hold the archives of these files: the DVD "
+		                                  "is incomplete.")
+		                              : T("DVD number %1:disk number% does not hold the archive of this file: the DVD is "
+		                                  "incomplete."),
+		                      disc);
+	case install_why_damaged:
+		return UTL_string_sub(several ? T("The archives of these files on DVD number %1:disk number% are damaged: "
+		                                  "%2:cause%")
+		                              : T("The archive of this file on DVD number %1:disk number% is damaged: %2:cause%"),
+		                      disc, cause_of(f));
+	case install_why_local:
+		return UTL_string_sub(several ? T("These files came, but this copy could not take them: %1:cause%")
+		                              : T("This file came, but this copy could not take it: %1:cause%"),
+		                      cause_of(f));
+	case install_why_busy:
+		return UTL_string_sub(T("Another installer is working on the copy at %1:folder%."),
+		                      wizard_shown_name(UTL_log_safe(f.folder), wizard_text_width));
+	default:
+		return UTL_string_sub(several ? T("I could not read the archives of these files from DVD number %1:disk number%: "
+		                                  "%2:cause%")
+		                              : T("I could not read the archive of this file from DVD number %1:disk number%: "
+		                                  "%2:cause%"),
+		                      disc, cause_of(f));
+	}
+}
+
+bool dvd_failure_on_disc(const install_failure& f)
+{
+	return f.why == install_why_not_on_disc || f.why == install_why_damaged;
+}
+
+std::string dvd_failure_message(int flow, const install_failure& f)
+{
+	std::string text = problem_heading(flow) + "\n\n" + dvd_failure_cause(f, false);
+	if (!f.file.empty()) text += "\n   " + wizard_shown_name(UTL_log_safe(f.file), wizard_text_width);
+	if (dvd_failure_on_disc(f)) text += "\n\n" + T("The fault is on the DVD, not in your copy.");
+	return text;
+}
+
 int UTIL_cancel_install(int flow)
 {
-	std::string why;
-	int err = install_files_get_error(why);
-	why = UTL_log_safe(why);	// it names listed files, for the log and the prompt
+	install_failure f;
+	const int err = install_files_get_error(f);
 	xer << (flow == dvd_flow_repair ? "Repair" : flow == dvd_flow_scenery ? "Scenery install" : "Install") << " error "
-	    << err << ": " << why << "\n";
+	    << err << ": " << UTL_log_safe(f.file) << ": " << UTL_log_safe(f.detail) << "\n";
+	const std::string message = dvd_failure_message(flow, f);
 	if (flow == dvd_flow_repair)
-		return abort_alert(problem_heading(flow) + "\n\n" + why, T("Stop"),
-		                   T("the repair operation."), T("Continue"), T("the repair operation."));
+		return abort_alert(message, T("Stop"), T("the repair operation."), T("Continue"), T("the repair operation."));
 	if (flow == dvd_flow_scenery)
-		return abort_alert(problem_heading(flow) + "\n\n" + why, T("Stop"),
-		                   T("the scenery install."), T("Continue"), T("the scenery install."));
-	return abort_alert(problem_heading(flow) + "\n\n" + why, T("Cancel"),
-	                   T("the installation."), T("Continue"), T("the installation process."));
+		return abort_alert(message, T("Stop"), T("the scenery install."), T("Continue"), T("the scenery install."));
+	return abort_alert(message, T("Cancel"), T("the installation."), T("Continue"), T("the installation process."));
 }

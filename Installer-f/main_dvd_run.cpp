@@ -13,6 +13,7 @@
 #include "UTL_globals.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
+#include <algorithm>
 
 // A run that has heard from no task for this long (seconds) says what it waits for.
 enum { dvd_quiet_seconds = 5 };
@@ -69,8 +70,11 @@ static void dvd_ask_for_disc(int disc_left)
 {
 	g_flow.disc_left = disc_left;
 	g_flow.disc_asked = 0;
-	g_flow.disc_found = dvd_no_disc;
-	if (disc_left) xer << "The disc left the drive during the copy: asking for it again.\n";
+	// a disc lost to another one in the drive: the question says which that is
+	g_flow.disc_found = disc_left ? UTIL_disc_in_drive() : dvd_no_disc;
+	if (disc_left)
+		xer << (g_flow.disc_found == dvd_no_disc ? "The disc left the drive during the copy: asking for it again.\n"
+		                                         : "Another disc is in the drive: asking for the one the copy needs.\n");
 }
 
 // The first file from f on that the run still copies from a disc; -1 when none.
@@ -195,7 +199,7 @@ int dvd_verify_frame(wizard_screen& s, wizard_func run, wizard_func change)
 	// an answer with another disc in the drive: the next question says which it was
 	if (g_flow.disc_asked) {
 		g_flow.disc_found = UTIL_disc_in_drive();
-		xer << "No disc in the drive holds " << UTL_log_safe(dvd_archive_on_disc(want_file_disk)) << "; the drive holds "
+		xer << "No disc in the drive holds " << UTL_log_safe(install_archive_on_disc(want_file_disk)) << "; the drive holds "
 		    << (g_flow.disc_found >= 0 ? "disc " + std::to_string(g_flow.disc_found + 1)
 		        : g_flow.disc_found == dvd_not_of_set ? std::string("a disc of another set") : std::string("no disc"))
 		    << ".\n";
@@ -241,31 +245,49 @@ static std::string scenery_done_text(bool errors)
 		 "There were errors while removing your scenery.", "There were errors while updating your scenery."}};
 	const bool added = stg.files_to_install > 0, removed = stg.files_to_delete > 0;
 	std::string text = T(words[errors][added && removed ? 0 : added ? 1 : removed ? 2 : 3]);
-	if (errors)
-		text += T("  Your copy of Vantor may not be usable.\n\nYou can click Back and use the repair and "
-		          "add-remove scenery functions to try to reinstall any missing or damaged files.");
+	if (errors) text += T("  Your copy of Vantor may not be usable.");
 	return text;
 }
 
-// What the end of a flow's run says, with or without errors.
+// What the end of a flow's run says, with or without errors (then only that
+// there were some: error_text says which and what to do).
 static std::string done_text(int kind, bool errors)
 {
 	if (kind == dvd_flow_scenery) return scenery_done_text(errors);
 	if (kind == dvd_flow_repair)
-		return errors ? T("There were errors during the repair; your copy of Vantor may not be usable.\n\nYou can click "
-		                  "Back and use the repair and add-remove scenery functions to try to reinstall any missing or "
-		                  "damaged files.")
+		return errors ? T("There were errors during the repair; your copy of Vantor may not be usable.")
 		              : UTL_string_sub(T("I have finished repairing %1:install path% - click Back to return to the main "
 		                                 "menu."),
 		                               wizard_shown_name(dest_dir_path, wizard_text_width));
-	return errors ? T("There were errors during the install; your copy of Vantor may not be usable.\n\nYou can click Back "
-	                  "and use the repair and add-remove scenery functions to try to reinstall any missing or damaged "
-	                  "files.")
+	return errors ? T("There were errors during the install; your copy of Vantor may not be usable.")
 	              : T("Installation was successful.");
 }
 
+// The files the run failed, by their cause, each cause once and in the order
+// they came; paragraphs of the finish.
+static std::string failures_text(const std::vector<install_failure>& failed)
+{
+	struct group {
+		std::string              key;	// the cause for one file
+		const install_failure*   first;
+		std::vector<std::string> files;
+	};
+	std::vector<group> groups;
+	for (const install_failure& f : failed) {
+		const std::string key = dvd_failure_cause(f, false);
+		auto g = std::find_if(groups.begin(), groups.end(), [&](const group& k) { return k.key == key; });
+		if (g == groups.end()) g = groups.insert(groups.end(), {key, &f, {}});
+		if (!f.file.empty()) g->files.push_back(UTL_log_safe(f.file));
+	}
+	std::string text;
+	for (const group& g : groups)
+		text += g.files.empty() ? g.key + "\n\n" : run_named_files(dvd_failure_cause(*g.first, g.files.size() > 1), g.files);
+	return text;
+}
+
 // The end of a run with errors: the room it ran out of (all it says then),
-// else the flow's words and the files it could not delete.
+// else the flow's words, the files it failed and could not delete, and what
+// the user can do about each fault.
 static std::string error_text(int kind)
 {
 	std::string folder;
@@ -275,9 +297,21 @@ static std::string error_text(int kind)
 		       (kind == dvd_flow_install ? T("Nothing of yours was lost. Make room, then start this installer again: it "
 		                                     "offers to finish the installation, and copies only what is still missing.")
 		                                 : T("Nothing of yours was lost. Make room, then try again."));
-	std::string text = done_text(kind, true);
+	const std::vector<install_failure>& failed = install_files_failures();
+	std::string text = done_text(kind, true) + "\n\n" + failures_text(failed);
 	const std::vector<std::string> left = UTIL_not_deleted(dest_dir_path);
-	if (!left.empty()) text += "\n\n" + run_named_files(T("I could not delete these files:"), left);
+	if (!left.empty()) text += run_named_files(T("I could not delete these files:"), left);
+	// a fault on the disc meets a repair from it again; others a repair may mend
+	const size_t on_disc = std::count_if(failed.begin(), failed.end(), dvd_failure_on_disc);
+	if (on_disc)
+		text += on_disc > 1 ? T("These faults are on the DVD, not in your copy: a repair from the same DVD would meet "
+		                        "them again.")
+		                    : T("This fault is on the DVD, not in your copy: a repair from the same DVD would meet it "
+		                        "again.");
+	if (on_disc < failed.size() || !left.empty() || num_install_errors > (int)failed.size())
+		text += std::string(on_disc ? "\n\n" : "") +
+		        T("You can click Back and use the repair and add-remove scenery functions to try to reinstall any "
+		          "missing or damaged files.");
 	while (!text.empty() && text.back() == '\n') text.pop_back();
 	return text;
 }

@@ -313,7 +313,6 @@ grab_outcome grab_run_outcome();	// read once grab_files has answered grab_done 
 // --- disc install
 // install_files' answers.
 enum { install_busy = 0, install_done = 1, install_need_disk = 2, install_failed = 3, install_no_room = 4 };
-enum { err_install_signature = 20040 };	// an unpacked file is not the listed one
 
 // its sets: copy_pool, unzip_pool (utils_records.h)
 
@@ -328,10 +327,12 @@ public:
 	std::string destination;	// the file's place in the copy
 	std::string copy;	// the copy's folder
 	std::string disc_folder;	// the set's folder on the disc the copy reads
-	std::string error_text;	// the failure's words for the user, with error_code
+	std::string error_text;	// the failure for the log: its paths and code
 	std::string error_folder;	// where the failed write was: the run's folder or the file's in the copy
-	int         error_code;	// 0, errno or an unpack's code, err_install_signature
+	int         error_code;	// 0, errno or an unpack's code (err_archive_wrong_bytes: other bytes)
+	int         error_why;	// install_why_*, with error_code
 	int         disc_gone;	// the copy failed because the disc is no longer there
+	int         archive_missing;	// ... because the disc in the drive lacks its archive
 	// The listing's word on the file, taken on the main thread: the workers
 	// never read the engine's record.
 	float       kb1, kb2;
@@ -352,11 +353,13 @@ private:
 	void unpack_step();
 };
 
-// A copy that fails because the disc has left the drive is no failure of its
-// file: the run stops feeding, and once both sets are idle it answers
-// install_need_disk with the cursor at the first file the disc took with it
-// (on the disc in the drive), so that the wizard asks for that disc and the
-// run copies again what is left; install_files_disc_left() is 1 until then.
+// A copy that fails because the disc has left the drive, or because another
+// disc is in it (its archive is not on the disc there, and that disc is not
+// the file's), is no failure of its file: the run stops feeding, and once
+// both sets are idle it answers install_need_disk with the cursor at the
+// first file it could not copy, so that the wizard asks for that file's disc
+// and the run copies again what is left; install_files_disc_left() is 1 until
+// then. An archive missing from its own disc is the file's failure.
 //
 // A write that fails for want of room (a full disk, a quota) stops the run at
 // once rather than failing file after file: what is queued is dropped, what
@@ -368,10 +371,20 @@ int  install_files_no_room(std::string& folder, float& more_kb);	// its errno, 0
 // first went out), and the first file still out, `unpacking` 1 when it is
 // past its copy; 0 with nothing out.
 int  install_files_waiting(std::string& file, int& unpacking);
-int  install_files_disc_left();	// 1 while the run waits for a disc that left the drive
-// The failure install_files answered install_failed for, and its words; 0
-// when none. Reading it clears it.
-int  install_files_get_error(std::string& text);
+int  install_files_disc_left();	// 1 while the run waits for the disc it lost (taken out or changed)
+// The failure install_files answered install_failed for: its code (0 when
+// none) and the failure. Reading it clears it.
+int  install_files_get_error(install_failure& failure);
+// Every file the running or last disc run failed, in the order they failed.
+const std::vector<install_failure>& install_files_failures();
+// Which disc of the set a disc is, by the archives its set folder `set`
+// (the mount folder and install_name, ending in "/") holds of the first few
+// listed files of each disc (file `skip` left out): its number from 0, or
+// -1 when it holds none of them.
+int  install_disc_at(const std::string& set, int skip = -1);
+// The archive of listed file f as a path below a disc's mount folder; empty
+// when there is no such file.
+std::string install_archive_on_disc(int f);
 // Stops the disc install: what was copied is still unpacked, the rest is
 // dropped; both sets are gone and the copy's lock given up.
 void install_files_kill();

@@ -22,18 +22,17 @@
 enum { dvd_set_limit = 30 };
 
 dvd_unpack_task::dvd_unpack_task(const std::string& folder, int i, const std::string& temp_folder)
-	: index(i), step(0), copy(folder), error_code(0), disc_gone(0)
+	: index(i), step(0), copy(folder), error_code(0), error_why(install_why_unread), disc_gone(0), archive_missing(0)
 {
 	const file_version_struct& v = sim_info[i].versions.back();
 	kb1 = v.kb1;
 	kb2 = v.kb2;
 	sig_want = v.sig_want;
-	std::string suffix = suffix_for_file(i);
 	disc_folder = dvd_path + install_name + "/";
-	source = disc_folder + v.path + suffix;
+	source = dvd_path + install_archive_on_disc(i);
 	char tail[24];
 	snprintf(tail, sizeof(tail), "_%d", i);
-	temp = temp_folder + v.sig_want + tail + suffix;
+	temp = temp_folder + v.sig_want + tail + suffix_for_file(i);
 	destination = UTIL_local_path(folder, v);
 }
 
@@ -44,19 +43,30 @@ void dvd_unpack_task::do_it()
 	log += capture.text.str();
 }
 
+// An unpack's code that tells of this computer (an errno, a link on the way
+// out of the copy) rather than of the archive.
+static bool unpack_code_is_local(int code) { return code == err_path_outside || (code != 0 && code < err_zip_open); }
+
 void dvd_unpack_task::unpack_step()
 {
 	if (step == 0) {
 		step = 1;
+		bool reading = false;
 		// no further than its listing allows: a disc's archive is bounded as a mirror's is
-		error_code = land_copy(source, temp, http_listed_limit(kb1));
+		error_code = land_copy(source, temp, http_listed_limit(kb1), &reading);
 		if (error_code) {
-			error_text = "I was unable to copy the file " + source + " from the DVD to the hard drive.";
+			error_text = "could not copy " + source + " to " + temp;
 			error_folder = temp.substr(0, temp.rfind('/') + 1);
 			// the set's folder is gone with the disc (unmounted, taken out): the
-			// file is not at fault; an archive missing from a disc still there is
+			// file is not at fault; whether a disc without the archive is the
+			// file's own, the main thread tells
 			struct stat st;
 			disc_gone = stat(disc_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+			archive_missing = !disc_gone && reading && (error_code == ENOENT || error_code == ENOTDIR);
+			error_why = error_code == err_file_too_big ? install_why_damaged
+			            : archive_missing              ? install_why_not_on_disc
+			            : reading                      ? install_why_unread
+			                                           : install_why_local;
 		}
 		return;
 	}
@@ -69,8 +79,8 @@ void dvd_unpack_task::unpack_step()
 	const bool refused = code == err_archive_wrong_bytes;
 	if (code && !refused) {
 		error_code = code;
-		error_text = "I was unable to unzip the file " + temp + " to the folder " + folder +
-		             ".  (Original file was: " + source + ")";
+		error_why = unpack_code_is_local(code) ? install_why_local : install_why_damaged;
+		error_text = "could not unpack " + temp + " (copied from " + source + ") into " + folder;
 		error_folder = folder;
 		return;
 	}
@@ -79,9 +89,10 @@ void dvd_unpack_task::unpack_step()
 	// signed as it was written, as a read back would sign it
 	if (!refused) sig = written;
 	if (refused || sig != sig_want) {
-		error_code = err_install_signature;
-		error_text = "The file " + destination + " unpacked from " + source + " differs from the release (" +
-		             (refused ? std::string("not put in place") : "signature " + sig) + ", listed " + sig_want + ").";
+		error_code = err_archive_wrong_bytes;
+		error_why = install_why_damaged;
+		error_text = "the file " + destination + " unpacked from " + source + " differs from the release (" +
+		             (refused ? std::string("not put in place") : "signature " + sig) + ", listed " + sig_want + ")";
 	}
 }
 
@@ -111,6 +122,68 @@ int dvd_unpack_task::check_error(std::string& msg)
 
 static void dvd_shutdown_hook() { install_files_kill(); }
 
+static int disk_of(int i) { return sim_info[i].versions.back().disk; }
+
+static bool is_file_at(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string install_archive_on_disc(int f)
+{
+	if (f < 0 || f >= (int)sim_info.size() || sim_info[f].versions.empty()) return "";
+	return install_name + "/" + sim_info[f].versions.back().path + suffix_for_file(f);
+}
+
+// Listed files of each disc whose archives tell which disc a disc is: more
+// than one, so that a disc that lacks one archive is still known.
+enum { disc_probe_files = 3 };
+
+int install_disc_at(const std::string& set, int skip)
+{
+	std::map<int, int> probed;
+	for (int i = 0; i < (int)sim_info.size(); ++i) {
+		if (i == skip || sim_info[i].versions.empty()) continue;
+		int& n = probed[disk_of(i)];
+		if (n >= disc_probe_files) continue;
+		++n;
+		if (is_file_at(set + sim_info[i].versions.back().path + suffix_for_file(i))) return disk_of(i);
+	}
+	return -1;
+}
+
+// A copy that found no archive on the disc in the drive: whether that disc is
+// the file's own, so that the archive is missing from it, rather than another
+// disc (or the file's own, put back since).
+static bool missing_from_own_disc(const dvd_unpack_task* d)
+{
+	if (is_file_at(d->source)) return false;
+	return install_disc_at(d->disc_folder, d->index) == disk_of(d->index);
+}
+
+// A failure, now the one to put to the user (who logs it) and one of those the run's end names.
+static void note_failure(install_failure f)
+{
+	g_engine.install_failures.push_back(f);
+	g_engine.install_err = std::move(f);
+}
+
+// The task's failure, taken as the task comes back: its code, 0 when none.
+static int take_failure(dvd_unpack_task* d)
+{
+	install_failure f;
+	f.code = d->check_error(f.detail);
+	if (!f.code) return 0;
+	f.why = d->error_why;
+	f.file = sim_info[d->index].versions.back().path;
+	trim_dest_folder(f.file);
+	f.disc = disk_of(d->index);
+	f.folder = d->error_folder;
+	note_failure(f);
+	return f.code;
+}
+
 // Wanted and not placed yet: a file this run already placed (it is the
 // release's now) is passed over when the run goes back for what a disc took.
 static int want(int i)
@@ -118,8 +191,6 @@ static int want(int i)
 	const file_version_struct& v = sim_info[i].versions.back();
 	return v.want_download && !v.up_to_date;
 }
-static int disk_of(int i) { return sim_info[i].versions.back().disk; }
-
 int install_files_disc_left() { return g_engine.disc_left; }
 
 static bool is_no_room(int err) { return err == ENOSPC || err == EDQUOT; }
@@ -150,8 +221,8 @@ static float more_room_kb(const std::string& copy, const std::string& folder)
 // queued work is dropped, what runs is waited for (what it places stays).
 static int stop_for_room(const std::string& copy, dvd_unpack_task* d)
 {
-	g_engine.install_err_num = d->error_code;
-	g_engine.install_err_msg = d->error_text;
+	g_engine.install_err.code = d->error_code;
+	g_engine.install_err.detail = d->error_text;
 	g_engine.install_no_room_err = d->error_code;
 	g_engine.install_no_room_folder = d->error_folder;
 	delete d;
@@ -213,9 +284,14 @@ int install_files_waiting(std::string& file, int& unpacking)
 int install_files(const std::string& folder, int& cursor, int disk)
 {
 	int count = (int)sim_info.size();
+	if (!copy_pool) g_engine.install_failures.clear();	// a run starts
 	if (!copy_pool && UTIL_claim_copy(folder)) {
-		g_engine.install_err_num = copy_busy;
-		g_engine.install_err_msg = "Another installer is working on the copy at " + folder + ".";
+		install_failure f;
+		f.why = install_why_busy;
+		f.code = copy_busy;
+		f.folder = folder;
+		f.detail = "another installer is working on the copy at " + folder;
+		note_failure(f);
 		return install_failed;
 	}
 	if (!copy_pool) {
@@ -251,10 +327,10 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		take_log(t);
 		std::string msg;
 		// A task the copy set could not run must not be copied on an unpack thread.
-		if (int err = t->retire_error(msg)) {
-			g_engine.install_err_num = err;
-			g_engine.install_err_msg = msg;
-			task_ended(static_cast<dvd_unpack_task*>(t)->index);
+		if (t->retire_error(msg)) {
+			dvd_unpack_task* d = static_cast<dvd_unpack_task*>(t);
+			task_ended(d->index);
+			take_failure(d);
 			delete t;
 			return install_failed;
 		}
@@ -266,16 +342,22 @@ int install_files(const std::string& folder, int& cursor, int disk)
 		take_log(t);
 		task_ended(d->index);
 		note_placed(d);
-		if (d->disc_gone && !t->retire_error(g_engine.install_err_msg)) {
-			// copied again once the disc is back: no failure, nothing skipped
+		std::string msg;
+		const bool ran = !t->retire_error(msg);
+		if (ran && (d->disc_gone || (d->archive_missing && !missing_from_own_disc(d)))) {
+			// copied again once the file's disc is in: no failure, nothing skipped
+			if (g_engine.disc_lost_files.empty())
+				xer << (d->disc_gone ? std::string("The disc left the drive")
+				                     : "The disc in the drive does not hold " + UTL_log_safe(d->source))
+				    << ": the run asks for disc " << disk_of(d->index) + 1 << " once the copies out are in.\n";
 			g_engine.disc_lost_files.push_back(d->index);
 			delete t;
 			continue;
 		}
-		if (!t->retire_error(g_engine.install_err_msg) && is_no_room(d->error_code)) return stop_for_room(folder, d);
-		g_engine.install_err_num = t->check_error(g_engine.install_err_msg);
+		if (ran && is_no_room(d->error_code)) return stop_for_room(folder, d);
+		const int err = take_failure(d);
 		delete t;
-		if (install_err_num) return install_failed;
+		if (err) return install_failed;
 	}
 	take_back_lost_tasks(cursor);
 	bool outstanding = copy_pool->count_total_tasks() > 0 || unzip_pool->count_total_tasks() > 0;
@@ -302,14 +384,14 @@ int install_files(const std::string& folder, int& cursor, int disk)
 	return install_busy;	// its file goes out next call, or the run ends then
 }
 
-int install_files_get_error(std::string& text)
+int install_files_get_error(install_failure& failure)
 {
-	text = install_err_msg;
-	int n = install_err_num;
-	g_engine.install_err_num = 0;
-	g_engine.install_err_msg.clear();
-	return n;
+	failure = g_engine.install_err;
+	g_engine.install_err = install_failure();
+	return failure.code;
 }
+
+const std::vector<install_failure>& install_files_failures() { return g_engine.install_failures; }
 
 void install_files_kill()
 {

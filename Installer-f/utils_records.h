@@ -106,6 +106,23 @@ struct next_struct {
 	float kb_install_in_flight;	// installed size of the files in flight, by the share of each that arrived
 };
 
+// A file the disc install did not place, and why (install_why_*).
+enum {
+	install_why_unread,	// its archive could not be read from the disc
+	install_why_not_on_disc,	// its own disc lacks its archive
+	install_why_damaged,	// its archive on the disc would not unpack to the listed file
+	install_why_local,	// this computer could not take it: a write in `folder` failed
+	install_why_busy	// another installer holds the copy (no file)
+};
+struct install_failure {
+	int         why = install_why_unread;
+	int         code = 0;	// the cause as error_str tells it: an errno or an archive's code
+	std::string file;	// by its place in the copy ("Airfoils/foil_022.afl")
+	int         disc = 0;	// the disc its archive lies on, from 0
+	std::string folder;	// install_why_local: where the write failed; install_why_busy: the copy
+	std::string detail;	// the paths and the code, in English, for the log
+};
+
 enum { server_slots = 10 };	// mirrors a server list may name
 
 // Everything the engine keeps between calls that the wizard sets or shows: the
@@ -124,8 +141,8 @@ struct UTIL_engine_state {
 	// would give, the local paths its final check found not the release's,
 	// the temporary folder's file that could not be stored.
 	std::vector<std::string> grab_failed_files;
-	int         install_err_num = 0;	// the disc install's failure, until it is read
-	std::string install_err_msg;
+	install_failure install_err;	// the disc install's last failure, until it is read (code 0: none)
+	std::vector<install_failure> install_failures;	// every file the disc run failed, for its end
 	int         install_no_room_err = 0;	// ENOSPC or EDQUOT when the disc install stopped for room
 	std::string install_no_room_folder;
 	float       install_no_room_kb = 0;	// about how much more the rest needs there
@@ -386,8 +403,6 @@ extern const std::set<std::string>& deleted_files;
 extern const std::vector<UTIL_refused_path>& refused_listed;
 extern const int&                   delete_failures;
 extern const std::vector<std::string>& grab_failed_files;
-extern const int&                   install_err_num;
-extern const std::string&           install_err_msg;
 extern const std::string&           install_name;
 extern const std::string&           temp_path;
 extern const std::string (&server_name)[server_slots];

@@ -55,22 +55,32 @@ int land_file::land()
 	return 0;
 }
 
-int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes)
+int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes, bool* from_failed)
 {
+	bool reading = true;
+	if (from_failed) *from_failed = false;
 	int in = open(path_full(from).c_str(), O_RDONLY | O_CLOEXEC);
-	if (in < 0) { ERR_AT(); return errno; }
+	if (in < 0) {
+		ERR_AT();
+		const int err = errno;
+		if (from_failed) *from_failed = true;
+		return err;
+	}
 	struct stat st;
 	land_file out(to, max_bytes);
-	int err = fstat(in, &st) != 0 ? errno : out.open();
+	int err = fstat(in, &st) != 0 ? errno : (reading = false, out.open());
 	// each thread its own buffer: the disc's copy set and the main thread may copy at once
 	thread_local std::vector<char> buf(1 << 16);
 	while (!err) {
+		reading = true;
 		ssize_t n = read(in, buf.data(), buf.size());
 		if (n < 0 && errno == EINTR) continue;
 		if (n < 0) { ERR_AT(); err = errno; }
 		if (n <= 0) break;
+		reading = false;
 		err = out.write(buf.data(), (size_t)n);
 	}
+	if (from_failed) *from_failed = err && reading;
 	(void)close(in);	// read only: its close tells nothing of the copy
 	if (err) return err;
 	out.set_mode(st.st_mode & 0777);

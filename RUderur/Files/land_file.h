@@ -45,8 +45,9 @@ private:
 
 // Copies the file `from` to `to` through a land_file, its permission bits
 // kept: 0, or the errno of the step that failed (err_file_too_big past
-// max_bytes).
-int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes = UINT64_MAX);
+// max_bytes). from_failed (optional): whether that step opened or read `from`.
+int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes = UINT64_MAX,
+              bool* from_failed = nullptr);
 
 // Makes everything written below the folder `root` durable at once: the
 // file system's pending writes flushed in one call, then each folder's

@@ -158,7 +158,7 @@ TEST_F(DiscRoutines, NewInstallChangesDiscsAndEveryFileArrives)
 			continue;
 		}
 		if (s.next == dvd_done_install) break;
-		ASSERT_EQ(dvd_verify_disk_install, s.next) << install_err_msg;
+		ASSERT_EQ(dvd_verify_disk_install, s.next);
 		++changes;
 		ASSERT_EQ(1, UTIL_switch_disk(1));
 		EXPECT_EQ(0, UTIL_verify_disk()) << "the wrong disc is refused";

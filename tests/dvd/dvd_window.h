@@ -44,6 +44,17 @@ struct DiscInstallWindow : window_program {
 		if (!also.empty()) t << "/dev/sr1 " << also << " iso9660 ro 0 0\n";
 		if (!third.empty()) t << "/dev/sr2 " << third << " iso9660 ro 0 0\n";
 	}
+	// The first drive holds `disc`: where the program reads it stays, what is
+	// there changes, as a drive's does when its disc is changed.
+	void insert(const std::string& disc)
+	{
+		if (real_drives) return mount(disc);
+		const std::string drive = root + "drive", next = root + "drive.new";
+		unlink(next.c_str());
+		ASSERT_EQ(0, symlink(disc.c_str(), next.c_str())) << strerror(errno);
+		ASSERT_EQ(0, rename(next.c_str(), drive.c_str())) << strerror(errno);
+		mount(drive + "/");
+	}
 	void next() { click(whole, 720, 23); }
 	void back_from_done() { click(whole, 640, 23); }	// Back beside the final screen's Quit
 

@@ -238,6 +238,87 @@ TEST_F(DiscInstallWindow, ADiscTakenOutDuringTheCopyIsAskedForOnceAndNothingIsSk
 	expect_whole(root + "home/Desktop/Vantor 9/");
 }
 
+// Another disc of the set in the drive where the copy needs the first: put in
+// before the copy starts, or in the first one's place just after (the copy
+// thread held on an early archive meanwhile). No file fails: the run asks once
+// for the first disc, saying which one it found, and goes on when it is back.
+TEST_F(DiscInstallWindow, AnotherDiscOfTheSetInTheDriveIsAskedAwayOnce)
+{
+	make_discs(false);
+	if (IsSkipped() || HasFatalFailure()) return;
+	const std::string dest = root + "home/Desktop/Vantor 9/";
+	for (const bool during : {false, true}) {
+		SCOPED_TRACE(during ? "swapped during the copy" : "in the drive before it");
+		ASSERT_EQ(0, system(("rm -rf '" + dest + "' '" + root + "config/vantor_install.txt'").c_str()));
+		insert(disc0);
+		if (during && !hold(disc0 + kHeldArchive)) GTEST_SKIP() << "this file system takes no leases";
+		start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
+		if (HasFatalFailure()) return;
+		ASSERT_TRUE(wait_log("Read the disc ", 20)) << log();
+		to_select_scenery();
+		if (HasFatalFailure()) return;
+		if (!during) insert(disc1);
+		next();
+		if (during) {
+			const bool waiting = wait_held(30);
+			if (waiting) insert(disc1);
+			release();
+			ASSERT_TRUE(waiting) << "the copy never reached the held archive\n" << log();
+		}
+		ASSERT_TRUE(wait_log("Asking for disc 1: That was DVD number 2.  Please insert DVD number 1 and click Next.", 60))
+			<< log();
+		insert(disc0);
+		next();
+		second_disc_to_quit("Installing Vantor - Please Change DVDs", 2, "Finished Installing Vantor");
+		if (HasFatalFailure()) return;
+		const std::string l = log();
+		EXPECT_EQ(1, count_of(l, "Asking for disc 1")) << l;
+		EXPECT_EQ(std::string::npos, l.find("Prompt: ")) << "no question per file\n" << l;
+		EXPECT_EQ(std::string::npos, l.find("Install error")) << l;
+		expect_whole(dest);
+	}
+}
+
+// A damaged archive on the first disc, in a repair in German: the question
+// names the file by its place in the copy and says that the disc is at
+// fault; the end names it again, and does not send the user to a repair from
+// the same disc.
+TEST_F(DiscInstallWindow, ADamagedArchiveOnTheDiscIsNamedWithItsCause)
+{
+	make_discs(true);
+	if (IsSkipped() || HasFatalFailure()) return;
+	const std::string file = "Airfoils/foil_022.afl";
+	ASSERT_EQ(0, truncate((disc0 + "Vantor 9/All/" + file + ".zip").c_str(), 60));
+	ASSERT_EQ(0, unlink((copy + file).c_str()));
+	start("vantor-dvd-installer", {"--fps_test", "--lang=de"});
+	if (HasFatalFailure()) return;
+	ASSERT_TRUE(wait_log("Wizard screen: Installationsprogramm von Vantor 9", 20)) << log();
+	click(whole, 500, 302);	// the third choice: Repair Vantor
+	ASSERT_TRUE(wait_log("Wizard screen: Vantor 9 reparieren", 10)) << log();
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: Reparaturen bestätigen", 20)) << log();
+	next();
+	ASSERT_TRUE(wait_log("Der Fehler liegt auf der DVD, nicht in Ihrer Kopie.\n", 30)) << log();	// the question's end
+	std::string l = log();
+	EXPECT_NE(std::string::npos, l.find("Prompt: Bei der Reparatur von Vantor 9 ist ein Problem aufgetreten:\n\nDas Archiv "
+	                                    "dieser Datei auf der DVD Nummer 1 ist beschädigt: Eine ZIP-Datei ließ sich nicht "
+	                                    "öffnen. Sie fehlt vielleicht oder ist beschädigt.\n   " + file + "\n\n"))
+		<< l;
+	click(whole, 50 + 96, 197 + 31);	// "Weiter" (go on) of the 700 by 206 prompt centred in the window
+	ASSERT_TRUE(wait_log("Wizard screen: Reparatur von Vantor abgeschlossen.", 30)) << log();
+	click(whole, 742, 23);	// Quit
+	ASSERT_TRUE(wait_exit(20)) << log();
+	EXPECT_EQ(3, status) << "the run failed";
+	l = log();
+	const size_t finish = l.find("Finish text: ");
+	ASSERT_NE(std::string::npos, finish) << l;
+	const std::string told = l.substr(finish, l.find('\n', finish) - finish);
+	EXPECT_NE(std::string::npos, told.find("\\x0a   " + file + "\\x0a")) << told;
+	EXPECT_NE(std::string::npos, told.find("Dieser Fehler liegt auf der DVD, nicht in Ihrer Kopie")) << told;
+	EXPECT_EQ(std::string::npos, told.find("Reparieren und Szenerie")) << "no repair from the same disc\n" << told;
+	EXPECT_FALSE(exists(copy + file));
+}
+
 // A new install killed while it copies: the next start knows the copy is
 // unfinished and offers first to finish it, with the scenery chosen then; the
 // finished copy is whole and counts as installed, and once the program has

@@ -59,6 +59,13 @@ TEST_F(DiscInstall, TwoDiscsWithAChangeBetween)
 {
 	make_set();
 	int cursor = 0;
+	// the second disc in the drive: no file fails, the run asks once for the first
+	dvd_path = out + "/disc2/";
+	ASSERT_EQ(install_need_disk, run(cursor, 1));
+	EXPECT_EQ(1, install_files_disc_left());
+	EXPECT_EQ(1, sim_info[cursor].versions.back().disk);
+	EXPECT_TRUE(install_files_failures().empty());
+	dvd_path = out + "/disc1/";
 	ASSERT_EQ(install_need_disk, run(cursor, 1));
 	EXPECT_EQ(2, sim_info[cursor].versions.back().disk);
 	EXPECT_NE(nullptr, copy_pool);	// the run goes on
@@ -98,14 +105,14 @@ TEST_F(DiscInstall, CorruptArchiveGivesTheErrorResultAndTheRunGoesOn)
 	int r = run(cursor, 1);
 	ASSERT_EQ(install_failed, r);
 	EXPECT_NE(std::string::npos, log_text().find(said));
-	std::string text;
-	int code = install_files_get_error(text);
-	EXPECT_NE(0, code);
-	EXPECT_NE(std::string::npos, text.find("I was unable to unzip the file " + UTIL_run_folder()))
-		<< "the archive that failed lies in the run's folder, which goes when the program ends";
-	EXPECT_NE(std::string::npos, text.find("(Original file was: " + dvd_path + "vantor_92102/" + bad_rel + ")"));
-	EXPECT_EQ(0, install_files_get_error(text));
-	EXPECT_EQ("", text);
+	install_failure failed;
+	EXPECT_EQ(err_zip_open, install_files_get_error(failed));
+	EXPECT_EQ(install_why_damaged, failed.why) << "the disc's archive, not the copy";
+	EXPECT_EQ("Resources/disc1/file_2.txt", failed.file) << "by its place in the copy";
+	EXPECT_EQ(1, failed.disc);
+	EXPECT_NE(std::string::npos, failed.detail.find(dvd_path + "vantor_92102/" + bad_rel)) << failed.detail;
+	EXPECT_EQ(0, install_files_get_error(failed));
+	EXPECT_EQ("", failed.file);
 
 	// the user continues: the rest installs, the bad file stays out
 	r = run(cursor, 1);
@@ -117,11 +124,13 @@ TEST_F(DiscInstall, CorruptArchiveGivesTheErrorResultAndTheRunGoesOn)
 		EXPECT_EQ(v.path == "All/Resources/disc1/file_2.txt" ? 0 : 1, v.up_to_date) << v.path;
 	}
 	EXPECT_FALSE(exists(copy_dir + "Resources/disc1/file_2.txt"));
+	ASSERT_EQ(1u, install_files_failures().size()) << "the run's end names it";
+	EXPECT_EQ("Resources/disc1/file_2.txt", install_files_failures()[0].file);
 }
 
-// A disc's archive that is missing, or far larger than its listing, is a copy
-// error with its own code; the larger one is not copied past its bound, and
-// nothing of either is left in the run's folder.
+// A disc's archive that is missing from its own disc, or far larger than its
+// listing, is a failure of the disc with its own code; the larger one is not
+// copied past its bound, and nothing of either is left in the run's folder.
 TEST_F(DiscInstall, MissingArchiveIsACopyError)
 {
 	const std::string rel = "vantor_92102/All/Resources/disc1/file_0.txt.zip";
@@ -131,9 +140,10 @@ TEST_F(DiscInstall, MissingArchiveIsACopyError)
 		sh(code == ENOENT ? "rm '" + dvd_path + rel + "'" : "head -c 8000000 /dev/urandom > '" + dvd_path + rel + "'");
 		int cursor = 0;
 		ASSERT_EQ(install_failed, run(cursor, 1));
-		std::string text;
-		EXPECT_EQ(code, install_files_get_error(text));
-		EXPECT_NE(std::string::npos, text.find("I was unable to copy the file " + dvd_path));
+		install_failure failed;
+		EXPECT_EQ(code, install_files_get_error(failed));
+		EXPECT_EQ(code == ENOENT ? install_why_not_on_disc : install_why_damaged, failed.why);
+		EXPECT_EQ("Resources/disc1/file_0.txt", failed.file);
 		install_files_kill();
 		EXPECT_EQ(nullptr, copy_pool);
 		EXPECT_EQ("", sh_out("ls -A '" + UTIL_run_folder() + "'"));
@@ -190,9 +200,9 @@ TEST_F(DiscInstall, ArchivesWriteOnlyTheirListedFile)
 	const std::string listed = read_file(dir + "file_1.txt");
 	int cursor = 0;
 	ASSERT_EQ(install_failed, run(cursor, 1));
-	std::string text;
-	EXPECT_EQ(err_archive_no_entry, install_files_get_error(text));
-	EXPECT_NE(std::string::npos, text.find("file_3.txt.zip")) << text;
+	install_failure failed;
+	EXPECT_EQ(err_archive_no_entry, install_files_get_error(failed));
+	EXPECT_EQ("Resources/disc1/file_3.txt", failed.file);
 	ASSERT_EQ(install_need_disk, run(cursor, 1));
 	EXPECT_EQ(listed, read_file(copy_dir + "Resources/disc1/file_1.txt"));
 	EXPECT_FALSE(exists(copy_dir + "Resources/disc1/extra.txt"));
@@ -216,10 +226,10 @@ TEST_F(DiscInstall, ArchiveWithOtherContentIsAFailureNamingTheFile)
 		if (*before) write_text(local, before);
 		int cursor = 0;
 		ASSERT_EQ(install_failed, run(cursor, 1));
-		std::string text;
-		EXPECT_EQ(err_install_signature, install_files_get_error(text));
-		EXPECT_NE(std::string::npos, text.find("The file " + local)) << text;
-		EXPECT_NE(std::string::npos, text.find("differs from the release")) << text;
+		install_failure failed;
+		EXPECT_EQ(err_archive_wrong_bytes, install_files_get_error(failed));
+		EXPECT_EQ(install_why_damaged, failed.why);
+		EXPECT_EQ("Resources/disc1/file_1.txt", failed.file);
 		EXPECT_EQ(*before != 0, exists(local));
 		if (*before) {
 			EXPECT_EQ(before, read_file(local));

@@ -32,6 +32,17 @@ static void words_read_well(const std::string& out, const std::string& l)
 	} words[] = {{"demo-done", "Finished Web Demo Install"},
 	             {"update-done", "Finished Web Update"},
 	             {"disc-change", "and click Next."},
+	             {"disc-change-other", "That was DVD number 1."},
+	             // a damaged archive on the disc: the file by its place in the copy, the cause, whose fault
+	             {"prompt-disc-damaged", "The archive of this file on DVD number 1 is damaged: We were unable to open a "
+	                                     "zip file. It may be missing or damaged. Airfoils/foil_022.afl The fault is on the DVD"},
+	             {"prompt-disc-damaged", "L'archive de ce fichier sur le DVD numéro 1 est endommagée", "French"},
+	             {"prompt-disc-damaged", "Das Archiv dieser Datei auf der DVD Nummer 1 ist beschädigt", "German"},
+	             {"prompt-disc-damaged", "Архив этого файла на DVD номер 1 повреждён", "Russian"},
+	             {"prompt-disc-damaged", "L'archivio di questo file sul DVD numero 1 è danneggiato", "Italian"},
+	             {"prompt-disc-damaged", "El paquete de este archivo en el DVD número 1 está dañado", "Spanish"},
+	             {"prompt-install-error", "I could not read the archive of this file from DVD number 1: Input/output error."},
+	             {"repair-done-damaged", "Airfoils/foil_022.afl This fault is on the DVD, not in your copy"},
 	             {"repair-confirm", "there is nothing to repair."},
 	             {"repair-confirm-files", "Click Next to begin repairing Vantor."},
 	             {"demo-install-moving", "About 60 seconds left in the install"},
@@ -88,6 +99,8 @@ static void words_read_well(const std::string& out, const std::string& l)
 	// while a file is unpacked and nothing flows, no download rate is told
 	for (const char* scene : {"update-install-unpacking", "update-install-unpacking-at-once"})
 		EXPECT_EQ(read_all(out + "/English-" + scene + ".txt").find("downloading at"), std::string::npos) << scene;
+	// a fault on the disc is not sent back to a repair from the same disc
+	EXPECT_EQ(read_all(out + "/English-repair-done-damaged.txt").find("use the repair"), std::string::npos);
 }
 
 // The layout host draws every scene in the language of index `lang` (as the
@@ -119,9 +132,9 @@ static void every_screen_fits(int lang)
 		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
 		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-unpacking", "update-install-unpacking-at-once", "update-install-long", "update-install-error-long", "update-done",
 		"update-done-full", "update-done-full-names", "update-done-undelivered", "update-done-case", "disc-no-disc", "disc-welcome", "disc-menu",
-		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-done-errors", "repair-pick", "repair-scan",
-		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
-		"prompt-overwrite", "prompt-delete", "prompt-cancel-demo", "prompt-stop-repair", "prompt-install-error",
+		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-change-other", "disc-done-errors", "repair-pick", "repair-scan",
+		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "repair-done-damaged", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
+		"prompt-overwrite", "prompt-delete", "prompt-cancel-demo", "prompt-stop-repair", "prompt-install-error", "prompt-disc-damaged",
 		"alert", "alert-not-sent", "alert-wrong-copies", "alert-changed"};
 	const char* const l = kLanguages[lang];
 	for (const char* s : scenes) {

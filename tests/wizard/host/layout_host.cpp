@@ -182,12 +182,24 @@ static void fresh()
 		g_engine.server_desc[k] = "x|Mirror number " + std::to_string(k + 1) + " of the release{ a mirror";
 	}
 	g_engine.sim_info.clear();
+	g_engine.install_failures.clear();
+	g_flow.disc_found = dvd_no_disc;
 	accept_eula = 0;
 	demo_install_is_running = dvd_install_is_running = repair_is_running = scenery_install_is_running = 0;
 	num_install_errors = 0;
 	want_file_disk = 0;
 	current_disk = 0;
 	net_was_current = 0;
+}
+
+// A file whose archive on the first disc would not open.
+static install_failure disc_damaged()
+{
+	install_failure f;
+	f.why = install_why_damaged;
+	f.code = err_zip_open;
+	f.file = "Airfoils/foil_022.afl";
+	return f;
 }
 
 // A disc whose one archive is a pipe the host holds open without writing: the
@@ -200,7 +212,7 @@ static void disc_running(int& running)
 	some_files(40);	// more than the copy set queues: the run stays inside the list
 	for (auto& h : g_engine.sim_info) h.versions[0].disk = 0;
 	dvd_path = out_dir + "/pipe disc/";
-	const std::string archive = dvd_path + dvd_archive_on_disc(0);
+	const std::string archive = dvd_path + install_archive_on_disc(0);
 	if (system(("mkdir -p \"$(dirname '" + archive + "')\" && rm -f '" + archive + "' && mkfifo '" + archive + "'").c_str()) != 0)
 		return;
 	pipe_fd = open(archive.c_str(), O_RDWR);
@@ -471,6 +483,8 @@ static void scenes()
 	screen("disc-install", dvd_run_install, [] { disc_running(dvd_install_is_running); });
 	disc_release();
 	screen("disc-change", dvd_switch_disk_install, [] { fresh(); some_files(1); });
+	// the first disc of the set is in the drive where the second is wanted
+	screen("disc-change-other", dvd_switch_disk_install, [] { fresh(); some_files(1); g_flow.disc_found = 0; });
 	screen("disc-check", dvd_verify_disk_install, [] { fresh(); some_files(1); });
 	screen("disc-done", dvd_done_install, fresh);
 	screen("disc-done-errors", dvd_done_install, [] { fresh(); num_install_errors = 1; });
@@ -488,6 +502,12 @@ static void scenes()
 	screen("repair-check", dvd_verify_disk_repair, [] { fresh(); some_files(1); });
 	screen("repair-done", dvd_done_repair, fresh);
 	screen("repair-done-errors", dvd_done_repair, [] { fresh(); num_install_errors = 1; });
+	// the repair met a damaged archive on the disc
+	screen("repair-done-damaged", dvd_done_repair, [] {
+		fresh();
+		num_install_errors = 1;
+		g_engine.install_failures = {disc_damaged()};
+	});
 
 	// scenery
 	screen("scenery-pick", dvd_pick_scenery, fresh);
@@ -531,8 +551,15 @@ static void scenes()
 		                 T("Stop"), T("the scenery install."), T("Continue"), T("the scenery install."));
 	});
 	window("prompt-install-error", 997, [&] {
-		abort_alert_pass(T("There was a problem installing Vantor 9:") + "\n\n" + T("The disc could not be read."),
-		                 T("Cancel"), T("the installation."), T("Continue"), T("the installation process."));
+		install_failure unread = disc_damaged();
+		unread.why = install_why_unread;
+		unread.code = EIO;
+		abort_alert_pass(dvd_failure_message(dvd_flow_install, unread), T("Cancel"), T("the installation."), T("Continue"),
+		                 T("the installation process."));
+	});
+	window("prompt-disc-damaged", 997, [&] {
+		abort_alert_pass(dvd_failure_message(dvd_flow_repair, disc_damaged()), T("Stop"), T("the repair operation."),
+		                 T("Continue"), T("the repair operation."));
 	});
 
 	const std::string lines[4] = {
