@@ -128,22 +128,16 @@ int demo_pick_dest(int entering, wizard_screen& s)
 	int changed = 0;
 
 	if (entering && demo_install_is_running) {
-		int r = abort_alert(T("Are you sure you want to cancel the installation?  This will delete the partially "
-		                      "installed copy of the Vantor 9 demo."),
-		                    T("Cancel"), T("the demo installation and delete partial installation."), T("Continue"),
-		                    T("the demo installation process."));
+		int r = run_cancel_ask(T("Are you sure you want to cancel the installation?  This will delete the partially "
+		                         "installed copy of the Vantor 9 demo."),
+		                       T("the demo installation and delete partial installation."),
+		                       T("the demo installation process."));
 		if (r != 1) {	// Continue, or the prompt closed: nothing is deleted
 			s.next = demo_run_patch;
 			return 1;
 		}
 		grab_files_stop();	// the cancelled run's transfers go
-		if (demo_may_delete(dest_dir_path, demo_created_dest, parent_dir)) {
-			int err = recursive_delete_folder(dest_dir_path);
-			xer << "Cancelled install: deleting " << dest_dir_path << ", with result=" << err << ".\n";
-		} else {
-			xer << "Cancelled install: " << dest_dir_path << " was not made by this run; nothing deleted.\n";
-		}
-		demo_created_dest.clear();
+		(void)run_cancel_copy(dest_dir_path, parent_dir);	// what it did and did not is in the log
 		demo_install_is_running = 0;
 	}
 	if (entering) {

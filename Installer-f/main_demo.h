@@ -4,13 +4,41 @@
 // the destination's scan and picker, the licences.
 #include <string>
 
-// 1 when `folder` may be deleted as a partial install: it is the folder this
-// run created, and none of "/", the home folder, the Desktop, the temporary
-// folder or `parent`.
-int demo_may_delete(const std::string& folder, const std::string& created, const std::string& parent);
+#include "io_utils.h"
 
-// The install folder this run created (empty when it created none).
-extern std::string demo_created_dest;
+// The folder of a new copy that this run made, known by its identity (device
+// and inode) from the moment it was made.
+struct run_made_copy {
+	std::string   path;	// as dest_dir_path spelled it, ending in "/"; empty when the run made none
+	file_identity id;
+};
+
+// 1 when `folder` may be deleted as a partial install: it is the folder this
+// run made (`made`), its name still that folder, and none of "/", the home
+// folder, the Desktop, the temporary folder or `parent` by identity.
+int demo_may_delete(const std::string& folder, const run_made_copy& made, const std::string& parent);
+
+// After a new install's make_dirs: notes the copy's folder at `folder` when
+// the run made it just now, else forgets any (an unfinished copy being
+// finished was not made by this run).
+void run_copy_made_note(const std::string& folder);
+// 1 when this run made the copy's folder at `folder` and it is still that folder.
+int run_made_this_copy(const std::string& folder);
+// Asks whether to cancel a new install under way: in the words given
+// (`deleting`, and the line beside Cancel) when this run made the copy's
+// folder at dest_dir_path, which Cancel then deletes; else in words that say
+// the folder is kept. abort_alert's answer: 1 for Cancel.
+int run_cancel_ask(const std::string& deleting, const std::string& deleting_line, const std::string& continue_line);
+// Cancel of a new install: the copy's folder at `folder` is deleted whole,
+// without following a link, and its line taken out of the list of copies,
+// only when this run made it and it is still that folder; else nothing is
+// deleted. What was done goes into the log. 0, or why not all went.
+int run_cancel_copy(const std::string& folder, const std::string& parent);
+
+// Why `name` cannot be an install folder's name (a sentence for the screen);
+// empty when it can. The name is that of one folder: no "/", not "." or "..",
+// no control character. One rule for the demo and the disc installer.
+std::string install_name_refusal(const std::string& name);
 
 struct wizard_screen;
 // The destination screens' checksum scan of dest_dir_path, a step per frame.

@@ -155,17 +155,15 @@ int dvd_scenery_install(int entering, wizard_screen& s)
 	int& ctr = g_flow.install_scan;
 	int& scanning = g_flow.install_scanning;
 	if (entering && dvd_install_is_running) {
-		int r = abort_alert(T("Are you sure you want to cancel the installation?  This will delete the partially "
-		                      "installed copy of Vantor 9."),
-		                    T("Cancel"), T("the installation and delete partial installation."), T("Continue"),
-		                    T("the installation process."));
+		int r = run_cancel_ask(T("Are you sure you want to cancel the installation?  This will delete the partially "
+		                         "installed copy of Vantor 9."),
+		                       T("the installation and delete partial installation."), T("the installation process."));
 		if (r != 1) {	// Continue, or the prompt closed (a quit): nothing is deleted
 			s.next = dvd_run_install;
 			return 1;
 		}
 		install_files_kill();
-		int err = recursive_delete_folder(dest_dir_path);
-		xer << "Cancelled install: deleting " << dest_dir_path << ", with result=" << err << ".\n";
+		(void)run_cancel_copy(dest_dir_path, g_flow.install_dest.parent_dir);	// what it did and did not is in the log
 		dvd_install_is_running = 0;
 	}
 	if (entering) {

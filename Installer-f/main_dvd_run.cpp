@@ -49,7 +49,9 @@ int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long fir
 		s.next = cancelled;
 		return 1;
 	}
-	if (make_dirs(dest_dir_path) != 0) {
+	const int made = make_dirs(dest_dir_path);
+	if (register_copy) run_copy_made_note(dest_dir_path);	// a new copy's folder, known by identity from now on
+	if (made != 0) {
 		s.next = no_folders;
 		return 1;
 	}

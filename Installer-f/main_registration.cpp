@@ -7,8 +7,11 @@
 #include "UTL_log.h"
 #include "utils.h"
 #include "utils_records.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <vector>
 
 std::string registration_file_path()
@@ -33,6 +36,68 @@ static int read_lines(const std::string& path, size_t max_bytes, std::vector<std
 	return r;
 }
 
+std::string registration_spelling(const std::string& line)
+{
+	std::string out;
+	size_t i = 0;
+	while (i < line.size()) {
+		size_t slash = line.find('/', i);
+		if (slash == std::string::npos) slash = line.size();
+		const std::string part = line.substr(i, slash - i);
+		// a doubled "/" (an empty part) and a "." part name the same folder
+		if (part == "." || (part.empty() && i > 0)) {
+			i = slash + 1;
+			continue;
+		}
+		out += part;
+		if (slash < line.size()) out += '/';
+		i = slash + 1;
+	}
+	if (out.empty() && !line.empty() && line[0] == '/') out = "/";
+	if (!out.empty() && out.back() != '/') out += '/';
+	return out;
+}
+
+// A spelling with a ".." part names the folder it leads to on disk, found so;
+// else it is kept.
+static std::string without_climbs(const std::string& spelled)
+{
+	const std::string s = "/" + spelled;
+	if (s.find("/../") == std::string::npos) return spelled;
+	const std::string real = registration_real_folder(spelled);
+	return real.empty() ? spelled : real;
+}
+
+std::string registration_real_folder(const std::string& path)
+{
+	if (path.empty()) return "";
+	char* real = realpath(path.c_str(), nullptr);
+	if (!real) return "";
+	std::string r = real;
+	free(real);
+	struct stat st;
+	if (stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+	if (r.back() != '/') r += '/';
+	return r;
+}
+
+int registration_same_copy(const std::string& a, const std::string& b)
+{
+	if (a.empty() || b.empty()) return 0;
+	if (registration_spelling(a) == registration_spelling(b)) return 1;
+	// where both folders exist: the same folder, however it is reached
+	struct stat sa, sb;
+	if (a[0] != '/' || b[0] != '/' || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return 0;
+	return S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string registration_offered(const std::string& folder)
+{
+	for (const std::string& c : all_rootdecks)
+		if (registration_same_copy(c, folder)) return c;
+	return folder;
+}
+
 void locate_all_vantors()
 {
 	all_rootdecks.clear();
@@ -43,14 +108,22 @@ void locate_all_vantors()
 	}
 	std::vector<std::string> lines;
 	if (read_lines(file, registration_file_max, lines) != 0) return;
-	for (std::string l : lines) {
-		if (l.empty()) continue;
-		if (l[0] == '/' && !dir_exists(l)) continue;	// a deleted copy keeps its line, unoffered
+	for (const std::string& line : lines) {
+		if (line.empty()) continue;
+		if (line[0] == '/' && !dir_exists(line)) continue;	// a deleted copy keeps its line, unoffered
+		// one spelling of each folder: its line as stored, without doubled "/" or "./" parts, ending in "/"
+		const std::string l = without_climbs(registration_spelling(line));
 		// Every flow writes into the folder it is offered: only a copy is
 		// (a relative line names no folder of its own).
-		if (l.back() != '/') l += '/';
 		if (l[0] != '/' || (!path_is_to_a_sim(l) && !registration_unfinished(l, nullptr))) {
 			xer << "The registered folder " << UTL_log_safe(l) << " is not an installed copy of Vantor; it is not offered.\n";
+			continue;
+		}
+		// One copy is offered once, however its lines spell it (a link to it is that copy).
+		const std::string first = registration_offered(l);
+		if (first != l || std::find(all_rootdecks.begin(), all_rootdecks.end(), l) != all_rootdecks.end()) {
+			xer << "The registered folder " << UTL_log_safe(line) << " is the copy " << UTL_log_safe(first)
+			    << " once more; it is offered once.\n";
 			continue;
 		}
 		all_rootdecks.push_back(l);
@@ -73,12 +146,42 @@ void register_new_vantor()
 	std::vector<std::string> lines;
 	small_file_lines(text, lines);
 	for (const std::string& l : lines)
-		if (l == dest_dir_path) return;
+		if (registration_same_copy(l, dest_dir_path)) return;	// one copy, one line, however spelled
 	// A file whose last line lost its line end must not glue two folders together.
 	if (!text.empty() && text.back() != '\n') text += '\n';
 	text += dest_dir_path + "\n";
 	if (int err = small_file_write(file, text); err != 0)
 		xer << "WARNING: could not append registration file: " << UTL_log_safe(file) << ": " << error_str(err) << "\n";
+}
+
+void registration_forget(const std::string& folder)
+{
+	std::string file = registration_file_path();
+	if (file.empty() || folder.empty()) return;
+	std::string text;
+	if (small_file_read(file, registration_file_max, text) != 0) return;
+	const std::string spelled = registration_spelling(folder);
+	std::string kept;
+	int removed = 0;
+	for (size_t at = 0; at < text.size();) {
+		size_t end = text.find('\n', at);
+		end = end == std::string::npos ? text.size() : end + 1;
+		const std::string raw = text.substr(at, end - at);
+		at = end;
+		std::vector<std::string> cut;
+		small_file_lines(raw, cut);
+		if (!cut.empty() && !cut[0].empty() && registration_spelling(cut[0]) == spelled) {
+			++removed;
+			continue;
+		}
+		kept += raw;	// every other line as it was stored
+	}
+	if (!removed) return;
+	if (int err = small_file_write(file, kept); err != 0)
+		xer << "WARNING: could not remove " << UTL_log_safe(folder) << " from the registration file "
+		    << UTL_log_safe(file) << ": " << error_str(err) << "\n";
+	else
+		xer << "Removed " << UTL_log_safe(folder) << " from the registration file.\n";
 }
 
 int path_is_to_a_sim(const std::string& folder)

@@ -6,7 +6,22 @@
 
 std::string registration_file_path();	// empty when there is no preferences folder
 void locate_all_vantors();		// refills all_rootdecks with the registered folders that exist
-void register_new_vantor();		// adds dest_dir_path unless it is listed
+void register_new_vantor();		// adds dest_dir_path unless the copy is listed, however spelled
+// One spelling of a registered folder: doubled "/" made one, "." parts left
+// out, ending in "/" (".." parts are kept: only the disk knows where they lead).
+std::string registration_spelling(const std::string& line);
+// 1 when two spellings name one copy: the same once spelled so, or, where both
+// folders exist, the same folder on disk (device and inode, links followed: a
+// link to a copy is that copy).
+int  registration_same_copy(const std::string& a, const std::string& b);
+// The offered spelling (all_rootdecks) of the copy at `folder`; `folder` itself when none is offered.
+std::string registration_offered(const std::string& folder);
+// The folder at `path` as the disk names it (links and ".." resolved), ending
+// in "/"; empty when no folder is there.
+std::string registration_real_folder(const std::string& path);
+// Takes out of the registration file every line that spells `folder` (the
+// others kept as stored): the copy was deleted.
+void registration_forget(const std::string& folder);
 int  path_is_to_a_sim(const std::string& folder);	// 1 when folder is an installed copy
 // One step up from a folder: its parent, ending in "/"; the folder itself at the root.
 std::string registration_parent_folder(const std::string& folder);

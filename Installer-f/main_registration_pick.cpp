@@ -35,7 +35,9 @@ void UTIL_pick_install()
 	                         UTL_translate_string("Select", 0), 1, dest_dir_path, picked))
 		return;
 	if (picked != "/") picked += "/";
-	std::string copy = registration_find_copy(picked);
+	// the folder as the disk names it: its parents are then the folders above it
+	const std::string real = registration_real_folder(picked);
+	std::string copy = registration_find_copy(real.empty() ? picked : real);
 	if (copy.empty()) {
 		registration_not_a_copy_alert(picked);
 		return;
@@ -43,4 +45,5 @@ void UTIL_pick_install()
 	dest_dir_path = copy;
 	register_new_vantor();
 	locate_all_vantors();
+	dest_dir_path = registration_offered(copy);	// the copy as the list spells it, chosen there
 }

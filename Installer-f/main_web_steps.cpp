@@ -186,10 +186,9 @@ int web_run_screen(wizard_screen& s, int first, const web_run_flow& flow)
 {
 	float& bar = *flow.bar;
 	if (first) {
-		const int existed = dir_exists(dest_dir_path);
 		const int chosen = choose_files(dest_dir_path);
 		const int made = chosen ? make_dirs_start(dest_dir_path) : -1;
-		if (flow.new_copy && !existed && dir_exists(dest_dir_path)) demo_created_dest = dest_dir_path;
+		if (flow.new_copy && chosen) run_copy_made_note(dest_dir_path);	// known by identity from now on
 		if (!chosen || made != 0) {
 			s.next = flow.back;
 			return 1;

@@ -162,6 +162,11 @@ int  make_dirs(const std::string& folder);	// every folder at once: make_dirs_st
 // shown), clears what stands where the release puts a file or folder, and
 // lists the folders below it for make_dirs_step.
 int  make_dirs_start(const std::string& folder);
+// 1 when the last make_dirs_start (or make_dirs) made the copy's own folder
+// `folder` itself (it was not there before): `made` is then its identity,
+// taken from the folder as it was made, never through a link; else 0 and
+// `made` unknown.
+int  make_dirs_made_copy(const std::string& folder, file_identity& made);
 // Makes the listed folders for about budget_us (0: no limit): 0 while some are
 // left, 1 when all are made (or none were started).
 int  make_dirs_step(unsigned long long budget_us);

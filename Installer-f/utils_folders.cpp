@@ -200,6 +200,15 @@ int make_dirs_start(const std::string& folder)
 	int code = 0;
 	for (size_t at = root.find('/', 1); at != std::string::npos && !code; at = root.find('/', at + 1))
 		code = make_one(checks, root.substr(0, at));
+	// the copy's own folder: known by its identity from the moment it is made
+	g_engine.copy_made_path = folder;
+	g_engine.copy_made = file_identity();
+	if (!code && checks.inside(root)) {
+		const int made = make_folder_known(root, g_engine.copy_made);
+		if (show_make_dir_err(made) && made != EINVAL) code = made;
+		if (made == 0) xer << "Made the copy's folder " << UTL_log_safe(folder) << ".\n";
+		if (code) make_dir_error(folder, root, code);
+	}
 	if (!code) code = make_one(checks, root);
 	// Nothing below the copy's folder is touched while another installer works on it.
 	if (!code) code = UTIL_claim_copy(folder);
@@ -229,6 +238,14 @@ int make_dirs_start(const std::string& folder)
 	}
 	g_engine.folders_run->to_clean.assign(listed.begin(), listed.end());
 	return 0;
+}
+
+int make_dirs_made_copy(const std::string& folder, file_identity& made)
+{
+	made = file_identity();
+	if (!g_engine.copy_made.known || folder != g_engine.copy_made_path) return 0;
+	made = g_engine.copy_made;
+	return 1;
 }
 
 int make_dirs_running()

@@ -156,6 +156,10 @@ struct UTIL_engine_state {
 	std::string server_name[server_slots], server_path[server_slots], server_desc[server_slots];
 	std::string crnt_file_name, crnt_file_path;	// the file the pump shows, by its place in the copy
 	std::shared_ptr<UTIL_folders_run> folders_run;	// the folders make_dirs_step has left to make
+	// The copy's own folder as the last make_dirs_start found it: its identity
+	// known only when that call made it (the path as given, ending in "/").
+	std::string   copy_made_path;
+	file_identity copy_made;
 	std::string run_folder;		// this run's own folder, ends in "/"; empty until made
 	std::string run_folder_in;	// the temporary folder it was made in
 	int         lock_fd = -1;	// the copy's lock, held open by this process; -1 none

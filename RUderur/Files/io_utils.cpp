@@ -270,21 +270,168 @@ int copy_file_recursive(const std::string& from, const std::string& to)
 	return copy_tree(strip_slash(from), strip_slash(to), active, made);
 }
 
-int recursive_delete_folder(const std::string& path)
+// The names in an open folder, every one ("." and ".." left out); 0 or errno.
+static int names_in(int dir, std::vector<std::string>& names)
+{
+	int fd = dup(dir);
+	if (fd < 0) return errno;
+	DIR* d = fdopendir(fd);
+	if (!d) {
+		int e = errno;
+		(void)close(fd);	// a handle of a folder only read
+		return e;
+	}
+	rewinddir(d);
+	errno = 0;
+	while (struct dirent* e = readdir(d)) {
+		if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+		errno = 0;
+	}
+	const int err = errno;
+	(void)closedir(d);	// read only
+	return err;
+}
+
+// Removes everything in the open folder `dir` of volume `dev`, `last` after
+// the rest and only when all the rest went: each folder entered by name through `dir`, without following a link,
+// and only while it is the folder its name showed; it goes on past a failure.
+static int empty_folder_at(int dir, dev_t dev, const std::string& last)
 {
 	std::vector<std::string> names;
-	std::vector<int> kinds;
-	// a folder that cannot be listed is not empty: deleting it below fails, with its errno
-	(void)opensave_getitems(path, 0, names, kinds);
-	for (size_t i = 0; i < names.size(); ++i) {
-		struct stat st;
-		std::string item = path + names[i];
-		// listed kinds follow extensions, so ask the disk whether it is a real folder
-		bool folder = lstat(path_full(item).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-		int err = folder ? recursive_delete_folder(item + "/") : delete_file(item);
-		if (err) return err;
+	int first = names_in(dir, names);
+	if (!last.empty()) {
+		for (size_t i = 0; i < names.size(); ++i)
+			if (names[i] == last) {
+				names.erase(names.begin() + i);
+				names.push_back(last);
+				break;
+			}
 	}
-	return delete_file(path);
+	auto note = [&first](int e) {
+		if (e && !first) first = e;
+	};
+	for (const std::string& n : names) {
+		if (!last.empty() && n == last && first) break;	// kept: the delete was cut short
+		struct stat st;
+		if (fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+			if (errno != ENOENT) note(errno);
+			continue;
+		}
+		if (!S_ISDIR(st.st_mode)) {
+			if (unlinkat(dir, n.c_str(), 0) != 0 && errno != ENOENT) note(errno);
+			continue;
+		}
+		if (st.st_dev != dev) {	// a mount point: another volume's files are not this folder's
+			note(EXDEV);
+			continue;
+		}
+		int sub = openat(dir, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+		if (sub < 0) {
+			note(errno);
+			continue;
+		}
+		struct stat in;
+		if (fstat(sub, &in) != 0 || in.st_dev != st.st_dev || in.st_ino != st.st_ino) {
+			note(ESTALE);	// another folder took its name meanwhile: left alone
+			(void)close(sub);	// a handle of a folder: nothing written through it
+			continue;
+		}
+		note(empty_folder_at(sub, dev, ""));
+		(void)close(sub);	// as above
+		if (unlinkat(dir, n.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) note(errno);
+	}
+	return first;
+}
+
+// The folder holding path's last component, and that component; false for the root or an empty path.
+static bool split_leaf(const std::string& path, std::string& parent, std::string& leaf)
+{
+	std::string p = path_full(strip_slash(path));
+	while (p.size() > 1 && p.back() == '/') p.pop_back();
+	size_t slash = p.rfind('/');
+	leaf = slash == std::string::npos ? p : p.substr(slash + 1);
+	parent = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+	return !leaf.empty() && leaf != "." && leaf != ".." && leaf != "/";
+}
+
+// Deletes the folder `leaf` of the open folder `parent`, when it is the folder
+// `id` names (any folder when id is unknown); links are never followed.
+static int delete_folder_in(int parent, const std::string& leaf, const file_identity* id, const std::string& last)
+{
+	struct stat st;
+	if (fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+	if (!S_ISDIR(st.st_mode)) return id ? ESTALE : ENOTDIR;
+	if (id && ((uint64_t)st.st_dev != id->device || (uint64_t)st.st_ino != id->inode)) return ESTALE;
+	int dir = openat(parent, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+	if (dir < 0) return errno == ELOOP ? (id ? ESTALE : ENOTDIR) : errno;
+	struct stat in;
+	if (fstat(dir, &in) != 0 || in.st_dev != st.st_dev || in.st_ino != st.st_ino) {
+		(void)close(dir);	// a handle of a folder: nothing written through it
+		return ESTALE;
+	}
+	int err = empty_folder_at(dir, in.st_dev, last);
+	(void)close(dir);	// as above
+	if (err) return err;
+	// the name is still the folder emptied: only then is it removed
+	if (fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+	if (st.st_dev != in.st_dev || st.st_ino != in.st_ino) return ESTALE;
+	if (unlinkat(parent, leaf.c_str(), AT_REMOVEDIR) != 0) return errno;
+	return 0;
+}
+
+static int delete_folder_named(const std::string& path, const file_identity* id, const std::string& last)
+{
+	std::string parent, leaf;
+	if (!split_leaf(path, parent, leaf)) return EINVAL;
+	int p = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (p < 0) return errno;
+	int err = delete_folder_in(p, leaf, id, last);
+	(void)close(p);	// a handle of a folder: nothing written through it but the one name's removal
+	if (err) ERR_AT();
+	return err;
+}
+
+int recursive_delete_folder(const std::string& path)
+{
+	return delete_folder_named(path, nullptr, "");
+}
+
+int make_folder_known(const std::string& path, file_identity& made)
+{
+	made = file_identity();
+	std::string parent, leaf;
+	if (!split_leaf(path, parent, leaf)) return EINVAL;
+	int p = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (p < 0) return errno;
+	int err = 0;
+	if (mkdirat(p, leaf.c_str(), 0755) != 0) {
+		err = errno;
+	} else {
+		int dir = openat(p, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+		struct stat st;
+		if (dir < 0) err = errno;
+		else if (fstat(dir, &st) != 0) err = errno;
+		else made = file_identity_from(st);
+		if (dir >= 0) (void)close(dir);	// a handle of a folder: nothing written through it
+	}
+	(void)close(p);	// as above
+	if (err) ERR_AT();
+	return err;
+}
+
+int folder_is_known(const std::string& path, const file_identity& id)
+{
+	std::string parent, leaf;
+	if (!id.known || !split_leaf(path, parent, leaf)) return 0;
+	struct stat st;
+	if (fstatat(AT_FDCWD, (parent + "/" + leaf).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+	return S_ISDIR(st.st_mode) && (uint64_t)st.st_dev == id.device && (uint64_t)st.st_ino == id.inode;
+}
+
+int delete_known_folder(const std::string& path, const file_identity& id, const std::string& last)
+{
+	if (!id.known) return ESTALE;
+	return delete_folder_named(path, &id, last);
 }
 
 int get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes)

@@ -78,7 +78,10 @@ int     is_sim_link(const std::string& path, std::string* target);
 // A file or a whole folder, merged into what is at `to`; a link that leads back
 // into the copy is copied as a link. Stops at the first failure.
 int     copy_file_recursive(const std::string& from, const std::string& to);
-// Deletes the folder (ending in "/") and all it holds, links not followed; stops at the first failure.
+// Deletes the folder (ending in "/") and every name it holds, those beginning
+// with "." too: a link (the folder's own name among them) is removed as a link,
+// never followed, and no folder of another volume (a mount point) is entered.
+// It goes on past a failure and returns the first one.
 int     recursive_delete_folder(const std::string& path);
 // Bytes of the volume holding path's folder and those free to the user; -35 when statvfs fails.
 int     get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes);
@@ -201,6 +204,26 @@ int file_look_at(const std::string& path, std::string& found, struct stat& st);
 file_identity file_identity_of(const std::string& path);
 // The identity a file's status (lstat) gives.
 file_identity file_identity_from(const struct stat& st);
+
+// --- a folder known by identity (device and inode) from the moment it is made
+
+// Makes the one folder `path` (its parent must exist) with mode 0755 and takes
+// the identity of the folder made, opened without following a link: 0 with
+// `made` known, or errno (EEXIST when anything stands there, which is then not
+// this call's).
+int make_folder_known(const std::string& path, file_identity& made);
+// 1 when `path` is, without following its last component, the folder `id` names.
+int folder_is_known(const std::string& path, const file_identity& id);
+// Deletes the folder `path` and everything in it, only while it is the folder
+// `id` names: it is opened without following a link and its identity checked;
+// every folder inside is entered through its parent by name, without following
+// a link, its identity checked as it is entered (one swapped in meanwhile is
+// left alone); links are removed as links; no folder of another volume is
+// entered. `last`, a name in the folder, is removed after everything else, so
+// that a delete cut short leaves it. The folder's parent is never touched but
+// for the folder's own name in it. 0, ENOENT when nothing stands at the path,
+// ESTALE when another thing does (nothing deleted), or the first failure.
+int delete_known_folder(const std::string& path, const file_identity& id, const std::string& last = "");
 
 // What a caller may demand of an extraction (zip_to_file, p7z_to_file). With an
 // entry named, an archive that lists it (or its AppleDouble companion) more

@@ -130,10 +130,101 @@ TEST(FileOps, TreeCopyStopsAtLinkCyclesAndTreeDeleteKeepsLinkTargets)
 	EXPECT_EQ(recursive_delete_folder(t), 0);
 	EXPECT_FALSE(exists_l(t));
 	EXPECT_EQ(read_file(d.path + "outside.txt"), "k\n");
-	sh("mkdir -p '" + t + "y' && touch '" + t + ".DS_Store' '" + t + "y/z'");
-	EXPECT_EQ(recursive_delete_folder(t), ENOTEMPTY);
-	EXPECT_TRUE(exists_l(t + ".DS_Store"));
-	EXPECT_FALSE(exists_l(t + "y"));
+	// every name goes, those beginning with "." too, in the folder and below
+	sh("mkdir -p '" + t + "y/.hidden' '" + t + ".dotdir' && touch '" + t + ".DS_Store' '" + t + "y/z' '" + t +
+	   "y/.hidden/.a' '" + t + ".dotdir/.b'");
+	EXPECT_EQ(recursive_delete_folder(t), 0);
+	EXPECT_FALSE(exists_l(t));
+	// the folder's own name a link: nothing is deleted, neither the link nor what it leads to
+	sh("mkdir -p '" + d.path + "target/inner' && echo keep > '" + d.path + "target/inner/f'");
+	symlink((d.path + "target").c_str(), (d.path + "alias").c_str());
+	EXPECT_EQ(recursive_delete_folder(d.path + "alias/"), ENOTDIR);
+	EXPECT_EQ(read_file(d.path + "target/inner/f"), "keep\n");
+	EXPECT_TRUE(exists_l(d.path + "alias"));
+	// nor a spelling that climbs out
+	EXPECT_EQ(recursive_delete_folder(d.path + "target/inner/../"), EINVAL);
+	EXPECT_EQ(read_file(d.path + "target/inner/f"), "keep\n");
+}
+
+// A folder made and known by identity: deleted whole (dot-files, links as
+// links) only while its name is still that folder, never its parent; another
+// thing at its name, a link at its name, or a folder swapped in below are left
+// as they are.
+TEST(FileOps, AFolderKnownByIdentityIsDeletedOnlyWhileItIsThatFolder)
+{
+	scratch_dir d;
+	const std::string parent = d.path + "Desktop/", copy = parent + "Vantor 9/";
+	sh("mkdir -p '" + parent + "photos' && echo notes > '" + parent + "my_notes.txt' && echo p1 > '" + parent +
+	   "photos/p1.jpg' && echo rc > '" + parent + ".bashrc'");
+	file_identity made;
+	EXPECT_EQ(make_folder_known(copy, made), 0);
+	EXPECT_TRUE(made.known);
+	EXPECT_TRUE(folder_is_known(copy, made));
+	EXPECT_TRUE(folder_is_known(parent + "Vantor 9", made));
+	file_identity again;
+	EXPECT_EQ(make_folder_known(copy, again), EEXIST);	// there already: not this call's
+	EXPECT_FALSE(again.known);
+	EXPECT_EQ(make_folder_known(parent + "x/../", again), EINVAL);	// one name, never a way up
+	EXPECT_FALSE(again.known);
+	EXPECT_EQ(make_folder_known(parent + "no/such/", again), ENOENT);
+
+	// what an install and the user put in it, and a link that leads out
+	sh("mkdir -p '" + copy + "Resources/.cache' && touch '" + copy + ".vantor_install_unfinished' '" + copy +
+	   "Resources/.cache/.x' '" + copy + "Resources/a.txt'");
+	symlink(parent.c_str(), (copy + "Resources/to_desktop").c_str());
+	symlink((parent + "photos").c_str(), (copy + "photos_link").c_str());
+
+	// a folder swapped in at the name: left alone, nothing deleted
+	EXPECT_EQ(rename(copy.substr(0, copy.size() - 1).c_str(), (parent + "moved").c_str()), 0);
+	sh("mkdir -p '" + copy + "' && echo mine > '" + copy + "mine.txt'");
+	EXPECT_FALSE(folder_is_known(copy, made));
+	EXPECT_EQ(delete_known_folder(copy, made), ESTALE);
+	EXPECT_EQ(read_file(copy + "mine.txt"), "mine\n");
+	sh("rm -rf '" + copy + "'");
+	// a link at the name to the folder made: not followed
+	symlink((parent + "moved").c_str(), (parent + "Vantor 9").c_str());
+	EXPECT_FALSE(folder_is_known(copy, made));
+	EXPECT_EQ(delete_known_folder(copy, made), ESTALE);
+	EXPECT_TRUE(exists_l(parent + "moved/Resources/a.txt"));
+	unlink((parent + "Vantor 9").c_str());
+	EXPECT_EQ(delete_known_folder(copy, made), ENOENT);
+	EXPECT_EQ(rename((parent + "moved").c_str(), copy.substr(0, copy.size() - 1).c_str()), 0);
+	// an unknown identity deletes nothing
+	EXPECT_EQ(delete_known_folder(copy, file_identity()), ESTALE);
+	EXPECT_TRUE(exists_l(copy + "Resources/a.txt"));
+
+	EXPECT_EQ(delete_known_folder(copy, made, ".vantor_install_unfinished"), 0);
+	EXPECT_FALSE(exists_l(copy));
+	EXPECT_EQ(read_file(parent + "my_notes.txt"), "notes\n");
+	EXPECT_EQ(read_file(parent + "photos/p1.jpg"), "p1\n");
+	EXPECT_EQ(read_file(parent + ".bashrc"), "rc\n");
+	EXPECT_EQ(sh_out("ls -A '" + parent + "'"), ".bashrc\nmy_notes.txt\nphotos");
+}
+
+// A folder below swapped for a link while the delete runs cannot be staged
+// here without a race; what is staged is the mark kept to the last and a
+// folder that cannot be read: the rest goes, the mark and that folder stay,
+// and the first failure is told.
+TEST(FileOps, AKnownFolderDeleteCutShortKeepsItsMark)
+{
+	scratch_dir d;
+	const std::string copy = d.path + "copy/";
+	file_identity made;
+	ASSERT_EQ(make_folder_known(copy, made), 0);
+	sh("mkdir -p '" + copy + "a/shut' '" + copy + "b' && touch '" + copy + ".vantor_install_unfinished' '" + copy +
+	   "a/shut/f' '" + copy + "b/g' && chmod -R a+rwX '" + d.path + "' && chmod 555 '" + copy + "a/shut'");
+	pid_t child = fork();
+	if (child == 0) {	// not root, whom no mode stops
+		if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+		_exit(delete_known_folder(copy, made, ".vantor_install_unfinished") == EACCES ? 0 : 4);
+	}
+	int status = -1;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	sh("chmod 700 '" + copy + "a/shut'");
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	EXPECT_TRUE(exists_l(copy + ".vantor_install_unfinished"));
+	EXPECT_TRUE(exists_l(copy + "a/shut/f"));
+	EXPECT_FALSE(exists_l(copy + "b"));
 }
 
 TEST(FileOps, LargeAddressAwarePatch)

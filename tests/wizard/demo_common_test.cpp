@@ -3,6 +3,9 @@
 #include "wizard_support.h"
 #include "main_demo.h"
 #include "main_globals.h"
+#include "main_registration.h"
+#include "main_wizard.h"
+#include "io_utils.h"
 #include "path_utils.h"
 #include "utils.h"
 #include "utils_internal.h"
@@ -12,20 +15,92 @@ TEST(DemoCleanup, PartialInstallIsDeletedOnlyWhenThisRunMadeIt)
 	wz_scratch s;
 	wz_env home("HOME", s.path + "home");
 	std::string parent = s.path + "home/Desktop/", dest = parent + "Vantor 9 Demo/";
-	EXPECT_EQ(demo_may_delete(dest, dest, parent), 1);
-	EXPECT_EQ(demo_may_delete(dest, dest.substr(0, dest.size() - 1), parent), 1);	// with or without its "/"
-	EXPECT_EQ(demo_may_delete(dest, "", parent), 0);	// this run made no folder
-	EXPECT_EQ(demo_may_delete(dest, parent + "Other/", parent), 0);
-	// never the parent, the Desktop, the home folder, the temporary folder or the root
-	EXPECT_EQ(demo_may_delete(parent, parent, parent), 0);
-	std::string desktop;
-	get_OS_abs_path(os_dir_desktop, desktop);
-	EXPECT_EQ(demo_may_delete(desktop, desktop, "/elsewhere/"), 0);
-	EXPECT_EQ(demo_may_delete(s.path + "home/", s.path + "home/", "/elsewhere/"), 0);
-	EXPECT_EQ(demo_may_delete("/", "/", ""), 0);
+	wz_sh("mkdir -p '" + parent + "'");
+	run_made_copy made;
+	ASSERT_EQ(make_folder_known(dest, made.id), 0);
+	made.path = dest;
+	EXPECT_EQ(demo_may_delete(dest, made, parent), 1);
+	EXPECT_EQ(demo_may_delete(dest, run_made_copy(), parent), 0);	// this run made no folder
+	EXPECT_EQ(demo_may_delete(parent + "Other/", made, parent), 0);
+	// the same folder spelled another way, or reached through its parent: never
+	EXPECT_EQ(demo_may_delete(dest + "x/../", made, parent), 0);
+	EXPECT_EQ(demo_may_delete(parent + "Vantor 9 Demo/x/../../", made, parent), 0);
+	// the name no longer the folder made: a link to it, or another folder
+	wz_sh("mv '" + dest + "' '" + parent + "moved' && ln -s moved '" + parent + "Vantor 9 Demo'");
+	EXPECT_EQ(demo_may_delete(dest, made, parent), 0);
+	wz_sh("rm '" + parent + "Vantor 9 Demo' && mkdir '" + dest + "'");
+	EXPECT_EQ(demo_may_delete(dest, made, parent), 0);
+	// never the parent, the Desktop, the home folder, the temporary folder or the root, by identity
+	for (const std::string& f : {parent, s.path + "home/", std::string("/")}) {
+		run_made_copy other;
+		other.path = f;
+		struct stat st;
+		ASSERT_EQ(stat(f.c_str(), &st), 0);
+		other.id = file_identity_from(st);
+		EXPECT_EQ(demo_may_delete(f, other, "/elsewhere/"), 0) << f;
+	}
+	EXPECT_EQ(demo_may_delete("relative/", run_made_copy{"relative/", made.id}, ""), 0);
+}
+
+// The install name is one folder's name, in every flow: the rule's table.
+TEST(DemoCleanup, AnInstallNameIsOneFolderName)
+{
+	const struct {
+		std::string name;
+		bool ok;
+	} rows[] = {
+		{"Vantor 9 Demo", true}, {"x", true}, {"...", true}, {".hidden", true}, {"a..b", true}, {"x ..", true},
+		{"Ünïcödé ½", true}, {"a\\b", true},
+		{"x/..", false}, {"..", false}, {".", false}, {"a/b", false}, {"../x", false}, {"/", false},
+		{"x/", false}, {"/abs", false}, {"x/../../Documents", false},
+		{"tab\there", false}, {"line\nbreak", false}, {std::string("nul\0x", 5), false}, {"esc\x1b", false},
+		{"del\x7f", false}, {"c1\xc2\x85", false}, {"c1\xc2\x9f", false},
+	};
+	for (const auto& r : rows) {
+		EXPECT_EQ(install_name_refusal(r.name).empty(), r.ok) << r.name;
+	}
+	EXPECT_EQ(install_name_refusal("x/.."),
+	          "An install name is the name of one folder: it may not contain a slash or a control character, and it "
+	          "may not be a dot or two dots.\n\nPlease change the install name.");
+}
+
+// Cancel deletes the copy's folder the run made, whole (dot-files too), and
+// its line in the list of copies, and nothing beside it; a folder the run did
+// not make is left as it is.
+TEST(DemoCleanup, CancelDeletesTheWholeCopyThisRunMadeAndItsLineOnly)
+{
+	wz_scratch s;
+	wz_env home("HOME", s.path + "home");
+	wz_env cfg("XDG_CONFIG_HOME", s.path + "config");
+	const std::string parent = s.path + "home/Desktop/", dest = parent + "Vantor 9 Demo/";
+	wz_sh("mkdir -p '" + parent + "photos' '" + s.path + "config' && echo notes > '" + parent +
+	      "my_notes.txt' && echo p1 > '" + parent + "photos/p1.jpg' && echo rc > '" + parent + ".profile'");
 	g_engine.temp_path = s.path + "tmp/";
-	EXPECT_EQ(demo_may_delete(temp_path, temp_path, ""), 0);
-	EXPECT_EQ(demo_may_delete("relative/", "relative/", ""), 0);
+	g_engine.sim_info.clear();
+	const std::string other = s.path + "Other copy/";
+	wz_write(registration_file_path(), other + "\n" + dest + "\n" + parent + "Vantor 9 Demo\n" + other + "\n");
+	ASSERT_EQ(make_dirs(dest), 0);
+	run_copy_made_note(dest);
+	EXPECT_EQ(run_made_this_copy(dest), 1);
+	wz_sh("mkdir -p '" + dest + "Resources/.cache' && touch '" + dest + ".vantor_install_unfinished' '" + dest +
+	      "Resources/.cache/.x' && ln -s '" + parent + "' '" + dest + "Resources/desktop'");
+	EXPECT_EQ(run_cancel_copy(dest, parent), 0);
+	EXPECT_EQ(access(dest.c_str(), F_OK), -1) << "the copy's folder is gone, whole";
+	EXPECT_EQ(wz_read(parent + "my_notes.txt"), "notes\n");
+	EXPECT_EQ(wz_read(parent + "photos/p1.jpg"), "p1\n");
+	EXPECT_EQ(wz_read(parent + ".profile"), "rc\n");
+	// its lines go, however spelled; the other copy's stay as they were
+	EXPECT_EQ(wz_read(registration_file_path()), other + "\n" + other + "\n");
+	EXPECT_EQ(run_made_this_copy(dest), 0);
+
+	// an install that finishes a folder already there: Cancel deletes nothing
+	wz_sh("mkdir -p '" + dest + "' && echo mine > '" + dest + "mine.txt'");
+	ASSERT_EQ(make_dirs(dest), 0);
+	run_copy_made_note(dest);
+	EXPECT_EQ(run_made_this_copy(dest), 0);
+	EXPECT_EQ(run_cancel_copy(dest, parent), 0);
+	EXPECT_EQ(wz_read(dest + "mine.txt"), "mine\n");
+	UTIL_unlock_copy();
 }
 
 TEST(DemoCleanup, DiscardTakesTheStreamsArchivesOnly)

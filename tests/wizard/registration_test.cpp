@@ -74,6 +74,58 @@ TEST(Registration, OnlyInstalledCopiesAreOffered)
 	EXPECT_EQ(wz_count(wz_read(registration_file_path()), home), 1) << "the file keeps its lines";
 }
 
+// One copy is one line and one choice, whatever its spelling: each stored
+// spelling is offered once, as one spelling, and registering the copy in the
+// other spelling adds no line; the file keeps its lines as they were stored.
+TEST(Registration, OneCopyIsListedOnceHoweverSpelled)
+{
+	wz_scratch s;
+	wz_env cfg("XDG_CONFIG_HOME", s.path + "config");
+	wz_sh("mkdir -p '" + s.path + "config' '" + s.path + "dir/x'");
+	const std::string copy = s.path + "dir/Vantor 9/", bare = copy.substr(0, copy.size() - 1);
+	make_copy(copy);
+	ASSERT_EQ(symlink(copy.c_str(), (s.path + "alias").c_str()), 0);
+	const std::string in_dir = s.path + "dir/";
+	const struct {
+		std::string stored;	// the line as an earlier installer wrote it
+	} rows[] = {
+		{copy}, {bare}, {bare + "//"}, {in_dir + "/Vantor 9/"}, {in_dir + "./Vantor 9/"}, {in_dir + "./Vantor 9/./"},
+		{s.path + "dir//./Vantor 9"}, {in_dir + "x/../Vantor 9/"},
+		{s.path + "alias/"},	// a link to the copy is that copy: the same folder on disk
+	};
+	for (const auto& r : rows)
+		for (const std::string& again : {copy, bare + "/", r.stored}) {
+			const std::string said = "stored " + r.stored + ", registered as " + again;
+			wz_write(registration_file_path(), r.stored + "\n");
+			locate_all_vantors();
+			ASSERT_EQ(all_rootdecks.size(), 1u) << said;
+			const std::string offered = all_rootdecks[0];
+			EXPECT_EQ(offered.back(), '/') << said;
+			EXPECT_EQ(offered.find("//"), std::string::npos) << said;
+			EXPECT_EQ(offered.find("/./"), std::string::npos) << said;
+			EXPECT_EQ(offered.find("/../"), std::string::npos) << said;
+			dest_dir_path = again;
+			register_new_vantor();
+			EXPECT_EQ(wz_read(registration_file_path()), r.stored + "\n") << said << ": no second line";
+			// the stored spelling and the copy's own, both in the file: one choice
+			wz_write(registration_file_path(), r.stored + "\n" + copy + "\n" + bare + "\n");
+			locate_all_vantors();
+			ASSERT_EQ(all_rootdecks.size(), 1u) << said;
+			EXPECT_EQ(all_rootdecks[0], offered) << said;
+		}
+	// another copy beside it stays a choice of its own
+	const std::string other = s.path + "dir/Vantor 9 b/";
+	make_copy(other);
+	wz_write(registration_file_path(), bare + "\n" + other + "\n" + copy + "\n");
+	locate_all_vantors();
+	ASSERT_EQ(all_rootdecks.size(), 2u);
+	EXPECT_EQ(all_rootdecks[0], copy);
+	EXPECT_EQ(all_rootdecks[1], other);
+	// a deleted copy's lines are taken out whatever their spelling; the others stay as stored
+	registration_forget(copy);
+	EXPECT_EQ(wz_read(registration_file_path()), other + "\n");
+}
+
 TEST(Registration, LongLinesAndForeignLineEnds)
 {
 	wz_scratch s;
