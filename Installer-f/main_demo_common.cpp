@@ -12,6 +12,7 @@
 #include "io_utils.h"
 #include "path_utils.h"
 #include "utils_records.h"
+#include "UTL_clock.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
 #include <cerrno>
@@ -138,11 +139,17 @@ std::string product_licence_text()
 
 std::string (*eula_text)() = demo_licence_text;
 
-// Tells the log once why the destination `key` is refused.
+// Tells the log why the destination `key` is refused, once it has stood
+// half a second: a name being typed is not told letter by letter.
 static void dest_said(const std::string& key, const std::string& line)
 {
-	if (g_flow.dest_refused == key) return;
-	g_flow.dest_refused = key;
+	if (g_flow.dest_refused != key) {
+		g_flow.dest_refused = key;
+		g_flow.dest_refused_at = xtim.elapsed;
+		g_flow.dest_refused_told = 0;
+	}
+	if (g_flow.dest_refused_told || xtim.elapsed - g_flow.dest_refused_at < 0.5f) return;
+	g_flow.dest_refused_told = 1;
 	xer << line << "\n";
 	xer.flush();
 }

@@ -2,6 +2,14 @@
 // a new install, and a repair of a damaged copy; each asks for the second
 // disc, and the test answers by "mounting" it.
 #include "dvd_window.h"
+#include "../support/user_files.h"
+
+// A file's bytes; empty when it cannot be read.
+static std::string slurp(const std::string& path)
+{
+	std::ifstream f(path, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
 #include <csignal>
 #include <random>
 #include <fcntl.h>
@@ -162,22 +170,35 @@ TEST_F(DiscInstallWindow, TheSceneryScreenKeepsDrawingWhileItsScanWaits)
 	expect_whole(dest);
 }
 
-// Back at the disc change, then Cancel, forgets the disc in the drive; Next
-// starts the install again and finds the first disc by itself.
+// Back at the disc change, then Cancel, deletes the copy the run made, whole
+// (its dot-files too), and its line in the list of copies, and nothing of the
+// user's beside it; it forgets the disc in the drive, and Next starts the
+// install again and finds the first disc by itself.
 TEST_F(DiscInstallWindow, InstallStartsAgainAfterCancelAtTheDiscChange)
 {
-	start_with_discs(false);
+	make_discs(false);
 	if (IsSkipped() || HasFatalFailure()) return;
+	const std::string desktop = root + "home/Desktop/", dest = desktop + "Vantor 9/";
+	user_files_make(desktop);
+	const std::string before = user_files_picture("'" + root + "home'");
+	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
+	if (HasFatalFailure()) return;
+	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
 	to_select_scenery();
 	if (HasFatalFailure()) return;
 	click_cell(10, 13);
 	next();
 	ASSERT_TRUE(wait_log("Wizard screen: Installing Vantor - Please Change DVDs", 30)) << log();
+	ASSERT_EQ(1, count_of(slurp(root + "config/vantor_install.txt"), dest + "\n"));
 	click(whole, 595, 23);	// Back
-	ASSERT_TRUE(wait_log("Prompt: Are you sure you want to cancel the installation?", 10)) << log();
+	ASSERT_TRUE(wait_log("Prompt: Are you sure you want to cancel the installation?  This will delete", 10)) << log();
 	click(whole, 50 + 96, 197 + 56);	// "Cancel" of the 700 by 206 prompt centred in the window
 	ASSERT_TRUE(wait_log("Prompt answer: 1", 10)) << log();
 	ASSERT_TRUE(wait_log_count("Wizard screen: Select Scenery", 2, 10)) << log();
+	EXPECT_NE(std::string::npos, log().find("Cancelled install: deleting " + dest + ", with result=0.\n")) << log();
+	EXPECT_FALSE(exists(dest)) << "the copy is gone, whole";
+	EXPECT_EQ(before, user_files_picture("'" + root + "home'"));
+	EXPECT_EQ(0, count_of(slurp(root + "config/vantor_install.txt"), dest)) << "nor listed";
 	ASSERT_TRUE(wait_map()) << log();
 	next();
 	ASSERT_TRUE(wait_log_count("Wizard screen: Installing Vantor - Please Change DVDs", 2, 30)) << log();
@@ -190,6 +211,70 @@ TEST_F(DiscInstallWindow, InstallStartsAgainAfterCancelAtTheDiscChange)
 	ASSERT_TRUE(wait_exit(20)) << log();
 	EXPECT_EQ(0, status);
 	expect_whole(root + "home/Desktop/Vantor 9/");
+}
+
+// With the user's own files beside the destination: every install name that
+// is not one folder's name, and a name that is a link to another place, is
+// refused with Next off (a Next clicked on it leads nowhere: the next name's
+// refusal comes after it). An unfinished copy that this run did not make is
+// finished, and Cancel keeps it, in words that say so, with the user's file
+// in it.
+TEST_F(DiscInstallWindow, InstallNamesOfNoFolderOfTheirOwnAreRefusedAndCancelKeepsAFolderTheRunDidNotMake)
+{
+	make_discs(false);
+	if (IsSkipped() || HasFatalFailure()) return;
+	const std::string home = root + "home/", desktop = home + "Desktop/", elsewhere = root + "elsewhere/";
+	const std::string mark = "Vantor Installer: an install into this folder began and has not finished.\nFLOW disc\n";
+	user_files_make(desktop);
+	user_files_make(home + "Documents/");
+	user_files_make(elsewhere);
+	std::ofstream(elsewhere + ".vantor_install_unfinished") << mark;
+	ASSERT_EQ(0, symlink(elsewhere.c_str(), (desktop + "elsewhere").c_str()));
+	const std::string unfinished = desktop + "Half done/";
+	ASSERT_EQ(0, system(("mkdir -p '" + unfinished + "Output/situations' && printf 'my flight\\n' > '" + unfinished +
+	                     "Output/situations/mine.sit'").c_str()));
+	std::ofstream(unfinished + ".vantor_install_unfinished") << mark;
+	const std::string before = user_files_picture("'" + elsewhere + "' '" + home + "' -path '" + unfinished + "*' -prune -o");
+	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
+	if (HasFatalFailure()) return;
+	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: Pick Install Destination for Vantor 9.", 10)) << log();
+	for (const std::string name : kNotOneFolder) {
+		user_files_type_name(window, name, root);
+		ASSERT_TRUE(wait_log("Install name refused: " + name + " is not the name of one folder.\n", 20)) << name << "\n"
+		                                                                                                 << log();
+		next();
+	}
+	user_files_type_name(window, "elsewhere", root);
+	ASSERT_TRUE(wait_log("Install name refused: " + desktop + "elsewhere/ is a link.\n", 20)) << log();
+	next();
+	user_files_type_name(window, "Half done", root);
+	// Next comes on once the copy's scan is done; on the License screen it is off until "I agree"
+	for (int i = 0; i < 120 && !wait_log("Wizard screen: License", 1); ++i) next();
+	ASSERT_TRUE(wait_log("Wizard screen: License", 1)) << log();
+	EXPECT_EQ(std::string::npos, log().find("Install name refused: Half done")) << log();
+	click(whole, 250, 303);	// I agree
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: Select Scenery", 10)) << log();
+	ASSERT_TRUE(wait_map()) << log();
+	click_cell(10, 13);
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: Installing Vantor - Please Change DVDs", 30)) << log();
+	EXPECT_EQ(std::string::npos, log().find("Made the copy's folder")) << log();
+	click(whole, 595, 23);	// Back
+	ASSERT_TRUE(wait_log("Prompt: Are you sure you want to cancel the installation?  Its folder was there before", 10))
+		<< log();
+	click(whole, 50 + 96, 197 + 56);	// "Cancel"
+	ASSERT_TRUE(wait_log("Prompt answer: 1", 10)) << log();
+	ASSERT_TRUE(wait_log("Cancelled install: " + unfinished + " was not made by this run; nothing deleted.\n", 10)) << log();
+	ASSERT_TRUE(wait_log_count("Wizard screen: Select Scenery", 2, 10)) << log();
+	click(whole, 58, 23);	// Quit, at the bottom left
+	ASSERT_TRUE(wait_exit(20)) << log();
+	EXPECT_EQ(before, user_files_picture("'" + elsewhere + "' '" + home + "' -path '" + unfinished + "*' -prune -o"));
+	EXPECT_EQ("my flight\n", slurp(unfinished + "Output/situations/mine.sit"));
+	EXPECT_TRUE(exists(unfinished + ".vantor_install_unfinished")) << "still to be finished";
+	EXPECT_EQ(1, count_of(log(), "Wizard screen: Installing Vantor\n")) << "no other name installed";
 }
 
 // An archive of the first disc, early in the copy's order.

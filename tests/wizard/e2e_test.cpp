@@ -3,6 +3,7 @@
 #include "wizard_support.h"
 #include "wizard_servers.h"
 #include "wizard_program.h"
+#include "../support/user_files.h"
 #include <atomic>
 #include <fcntl.h>
 #include <iostream>
@@ -185,6 +186,56 @@ TEST_F(WebDemoFlow, InstallsAnswersAPromptAndQuits)
 	EXPECT_NE(wz_sh("ls '" + s.path + "tmp/'*/*.zip >/dev/null 2>&1"), 0);
 	// nor any file of the run in its temporary folder (the user's own, which stays)
 	EXPECT_EQ(wz_sh("test -z \"$(find '" + s.path + "tmp/' -mindepth 2)\""), 0) << wz_sh("find '" + s.path + "tmp/'");
+}
+
+// With the user's own files beside the destination: every install name that
+// is not one folder's name, and a name that is a link to another place, is
+// refused with Next off (a Next clicked on it leads nowhere: the next name's
+// refusal comes after it); then a new copy's Cancel deletes that copy whole
+// and its line in the list of copies, and not a byte of the user's.
+TEST_F(WebDemoFlow, InstallNamesOfNoFolderOfTheirOwnAreRefusedAndCancelDeletesOnlyTheCopy)
+{
+	wz_scratch s;
+	wz_web web;
+	ASSERT_TRUE(make_web(s, web, "")) << web.error;
+	const std::string home = s.path + "home/", desktop = home + "Desktop/", elsewhere = s.path + "elsewhere/";
+	user_files_make(desktop);
+	user_files_make(home + "Documents/");
+	user_files_make(elsewhere);
+	// the link leads to a folder an unfinished demo install seems to have left
+	wz_write(elsewhere + ".vantor_install_unfinished", "Vantor Installer: an install into this folder began and has not finished.\nFLOW demo\n");
+	ASSERT_EQ(0, symlink(elsewhere.c_str(), (desktop + "elsewhere").c_str()));
+	const std::string before = user_files_picture("'" + home + "' '" + elsewhere + "'");
+	wz_program p;
+	start_and_accept(s, p);
+	if (HasFatalFailure()) return;
+	ASSERT_TRUE(p.wait_log("Wizard screen: Pick Install Destination", 60)) << p.log_text();
+	auto type_name = [&](const std::string& name) { user_files_type_name(p.window, name, s.path); };
+	for (const std::string name : kNotOneFolder) {
+		type_name(name);
+		ASSERT_TRUE(p.wait_log("Install name refused: " + name + " is not the name of one folder.\n", 20)) << name << "\n"
+		                                                                                                   << p.log_text();
+		p.click(kNextX, kRowY);
+	}
+	type_name("elsewhere");
+	ASSERT_TRUE(p.wait_log("Install name refused: " + desktop + "elsewhere/ is a link.\n", 20)) << p.log_text();
+	p.click(kNextX, kRowY);
+	type_name("Vantor 9 Demo");
+	ASSERT_TRUE(p.next_until("Installing", 20)) << p.log_text();
+	EXPECT_EQ(1, wz_count(p.log_text(), "Wizard screen: Installing")) << "only the name of one folder installs";
+	const std::string dest = desktop + "Vantor 9 Demo/";
+	ASSERT_TRUE(p.wait_log("EXPANDING file " + dest, 60)) << p.log_text();
+	wz_write(dest + ".user_note", "kept with the copy\n");	// a dot-file in the copy goes with it
+	p.click(kBackX, kRowY);
+	ASSERT_TRUE(p.wait_log("Prompt: Are you sure you want to cancel the installation?  This will delete", 10)) << p.log_text();
+	p.click(50 + 96, 197 + 56);	// "Cancel" of the 700 by 206 prompt centred in the window
+	ASSERT_TRUE(p.wait_log("Prompt answer: 1", 10)) << p.log_text();
+	ASSERT_TRUE(p.wait_log("Cancelled install: deleting " + dest + ", with result=0.\n", 20)) << p.log_text();
+	quit(p);
+	web.stop();
+	EXPECT_NE(0, wz_sh("test -e '" + dest + "'")) << "the copy is gone, whole";
+	EXPECT_EQ(before, user_files_picture("'" + home + "' '" + elsewhere + "'")) << p.log_text();
+	EXPECT_EQ(0, wz_count(wz_read(s.path + "config/vantor_install.txt"), dest)) << "nor listed";
 }
 
 TEST_F(WebDemoFlow, NewerInstallerOpensItsPageAndQuits)
