@@ -256,7 +256,10 @@ std::string registration_parent_folder(const std::string& folder)
 
 std::string registration_find_copy(const std::string& picked)
 {
-	std::string candidate = picked;
+	// the folder as the disk names it: its parents are then the folders above it
+	// (a spelling with ".." climbs where the disk leads, not where the letters do)
+	const std::string real = registration_real_folder(picked);
+	std::string candidate = real.empty() ? registration_spelling(picked) : real;
 	if (candidate.empty() || candidate.back() != '/') candidate += '/';
 	for (;;) {
 		if (path_is_to_a_sim(candidate)) return candidate;

@@ -26,7 +26,8 @@ int  path_is_to_a_sim(const std::string& folder);	// 1 when folder is an install
 // One step up from a folder: its parent, ending in "/"; the folder itself at the root.
 std::string registration_parent_folder(const std::string& folder);
 // From a folder the user picked, the installed copy that holds it: the folder
-// or the nearest parent that is a copy; empty when none is.
+// or the nearest parent that is a copy, as the disk names it (links and ".."
+// resolved); empty when none is.
 std::string registration_find_copy(const std::string& picked);
 // A new install's mark inside its copy: written as the install begins and
 // removed when it ends whole, so that an install cut short (a kill, a crash)

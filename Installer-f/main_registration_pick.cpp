@@ -35,9 +35,7 @@ void UTIL_pick_install()
 	                         UTL_translate_string("Select", 0), 1, dest_dir_path, picked))
 		return;
 	if (picked != "/") picked += "/";
-	// the folder as the disk names it: its parents are then the folders above it
-	const std::string real = registration_real_folder(picked);
-	std::string copy = registration_find_copy(real.empty() ? picked : real);
+	std::string copy = registration_find_copy(picked);
 	if (copy.empty()) {
 		registration_not_a_copy_alert(picked);
 		return;

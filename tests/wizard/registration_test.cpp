@@ -191,6 +191,12 @@ TEST(Registration, RecognisesInstalledCopies)
 	EXPECT_EQ(registration_find_copy(root + "Resources/plugins"), root);
 	EXPECT_EQ(registration_find_copy(root + "Resources/"), root);
 	EXPECT_EQ(registration_find_copy(s.path + "odd"), "");
+	// a spelling with ".." or through a link climbs where the disk leads, not where its letters do
+	ASSERT_EQ(symlink((root + "Resources").c_str(), (s.path + "res_link").c_str()), 0);
+	EXPECT_EQ(registration_find_copy(s.path + "res_link/plugins"), root);
+	EXPECT_EQ(registration_find_copy(root + "Resources/../Resources/plugins/"), root);
+	EXPECT_EQ(registration_find_copy(root + "x/../Resources"), root);
+	EXPECT_EQ(registration_find_copy(s.path + "odd/../odd/Output/.."), "");
 	EXPECT_EQ(dest_dir_path, "kept/");
 	EXPECT_EQ(registration_parent_folder("/a/b/"), "/a/");
 	EXPECT_EQ(registration_parent_folder("/a/"), "/");
