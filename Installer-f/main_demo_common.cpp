@@ -168,9 +168,11 @@ int demo_pick_folder(wizard_screen& s, std::string& parent_dir, std::string& ins
 				xer << "The chosen folder " << UTL_log_safe(chosen) << " is no folder; the destination stays "
 				    << UTL_log_safe(parent_dir) << ".\n";
 			} else {
+				xer << "The chosen folder " << UTL_log_safe(chosen) << " is " << UTL_log_safe(real) << ".\n";
 				parent_dir = real;
 				changed = 1;
 			}
+			xer.flush();
 		}
 	}
 	std::string name_label = T("Install Name:");
