@@ -240,9 +240,10 @@ TEST_F(DiscInstallWindow, InstallNamesOfNoFolderOfTheirOwnAreRefusedAndCancelKee
 	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
 	next();
 	ASSERT_TRUE(wait_log("Wizard screen: Pick Install Destination for Vantor 9.", 10)) << log();
-	for (const std::string name : kNotOneFolder) {
+	for (const auto& row : kNotOneFolder) {
+		const std::string name = row.typed;
 		user_files_type_name(window, name, root);
-		ASSERT_TRUE(wait_log("Install name refused: " + name + " is not the name of one folder.\n", 20)) << name << "\n"
+		ASSERT_TRUE(wait_log("Install name refused: " + std::string(row.logged) + " is not the name of one folder.\n", 20)) << name << "\n"
 		                                                                                                 << log();
 		next();
 	}

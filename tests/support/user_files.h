@@ -38,8 +38,13 @@ inline std::string user_files_picture(const std::string& find_args)
 }
 
 // Install names that are not the name of one folder, as a user may type them
-// (a C1 control character among them: the field takes it, unlike C0's).
-static const char* const kNotOneFolder[] = {"x/..", "..", ".", "a/b", "../x", "x/../../Documents", "ctl\xc2\x85x"};
+// (a C1 control character among them: a paste brings it into the field), and
+// as the program's log writes them.
+static const struct {
+	const char* typed;
+	const char* logged;
+} kNotOneFolder[] = {{"x/..", "x/.."}, {"..", ".."}, {".", "."}, {"a/b", "a/b"}, {"../x", "../x"},
+                     {"x/../../Documents", "x/../../Documents"}, {"ctl\xc2\x85x", "ctl\\xc2\\x85x"}};
 
 // Types `name` into the install name field of a destination screen in the
 // window (the field's end at (750, 204) of the 800 by 600 window, y up), after

@@ -211,9 +211,10 @@ TEST_F(WebDemoFlow, InstallNamesOfNoFolderOfTheirOwnAreRefusedAndCancelDeletesOn
 	if (HasFatalFailure()) return;
 	ASSERT_TRUE(p.wait_log("Wizard screen: Pick Install Destination", 60)) << p.log_text();
 	auto type_name = [&](const std::string& name) { user_files_type_name(p.window, name, s.path); };
-	for (const std::string name : kNotOneFolder) {
+	for (const auto& row : kNotOneFolder) {
+		const std::string name = row.typed;
 		type_name(name);
-		ASSERT_TRUE(p.wait_log("Install name refused: " + name + " is not the name of one folder.\n", 20)) << name << "\n"
+		ASSERT_TRUE(p.wait_log("Install name refused: " + std::string(row.logged) + " is not the name of one folder.\n", 20)) << name << "\n"
 		                                                                                                   << p.log_text();
 		p.click(kNextX, kRowY);
 	}
