@@ -6,6 +6,7 @@
 #include "OGL_fonts.h"
 #include "opensave.h"
 #include "UTL_alert.h"
+#include "UTL_log.h"
 #include "UTL_translate.h"
 
 void registration_not_a_copy_alert(const std::string& folder)
@@ -44,4 +45,6 @@ void UTIL_pick_install()
 	register_new_vantor();
 	locate_all_vantors();
 	dest_dir_path = registration_offered(copy);	// the copy as the list spells it, chosen there
+	xer << "Find It: " << UTL_log_safe(picked) << " is in the copy " << UTL_log_safe(dest_dir_path) << ".\n";
+	xer.flush();
 }
