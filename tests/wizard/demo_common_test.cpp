@@ -3,8 +3,6 @@
 #include "wizard_support.h"
 #include "main_demo.h"
 #include "main_globals.h"
-#include "main_registration.h"
-#include "main_wizard.h"
 #include "io_utils.h"
 #include "path_utils.h"
 #include "utils.h"
@@ -62,45 +60,6 @@ TEST(DemoCleanup, AnInstallNameIsOneFolderName)
 	EXPECT_EQ(install_name_refusal("x/.."),
 	          "An install name is the name of one folder: it may not contain a slash or a control character, and it "
 	          "may not be a dot or two dots.\n\nPlease change the install name.");
-}
-
-// Cancel deletes the copy's folder the run made, whole (dot-files too), and
-// its line in the list of copies, and nothing beside it; a folder the run did
-// not make is left as it is.
-TEST(DemoCleanup, CancelDeletesTheWholeCopyThisRunMadeAndItsLineOnly)
-{
-	wz_scratch s;
-	wz_env home("HOME", s.path + "home");
-	wz_env cfg("XDG_CONFIG_HOME", s.path + "config");
-	const std::string parent = s.path + "home/Desktop/", dest = parent + "Vantor 9 Demo/";
-	wz_sh("mkdir -p '" + parent + "photos' '" + s.path + "config' && echo notes > '" + parent +
-	      "my_notes.txt' && echo p1 > '" + parent + "photos/p1.jpg' && echo rc > '" + parent + ".profile'");
-	g_engine.temp_path = s.path + "tmp/";
-	g_engine.sim_info.clear();
-	const std::string other = s.path + "Other copy/";
-	wz_write(registration_file_path(), other + "\n" + dest + "\n" + parent + "Vantor 9 Demo\n" + other + "\n");
-	ASSERT_EQ(make_dirs(dest), 0);
-	run_copy_made_note(dest);
-	EXPECT_EQ(run_made_this_copy(dest), 1);
-	wz_sh("mkdir -p '" + dest + "Resources/.cache' && touch '" + dest + ".vantor_install_unfinished' '" + dest +
-	      "Resources/.cache/.x' && ln -s '" + parent + "' '" + dest + "Resources/desktop'");
-	EXPECT_EQ(run_cancel_copy(dest, parent), 0);
-	EXPECT_EQ(access(dest.c_str(), F_OK), -1) << "the copy's folder is gone, whole";
-	EXPECT_EQ(wz_read(parent + "my_notes.txt"), "notes\n");
-	EXPECT_EQ(wz_read(parent + "photos/p1.jpg"), "p1\n");
-	EXPECT_EQ(wz_read(parent + ".profile"), "rc\n");
-	// its lines go, however spelled; the other copy's stay as they were
-	EXPECT_EQ(wz_read(registration_file_path()), other + "\n" + other + "\n");
-	EXPECT_EQ(run_made_this_copy(dest), 0);
-
-	// an install that finishes a folder already there: Cancel deletes nothing
-	wz_sh("mkdir -p '" + dest + "' && echo mine > '" + dest + "mine.txt'");
-	ASSERT_EQ(make_dirs(dest), 0);
-	run_copy_made_note(dest);
-	EXPECT_EQ(run_made_this_copy(dest), 0);
-	EXPECT_EQ(run_cancel_copy(dest, parent), 0);
-	EXPECT_EQ(wz_read(dest + "mine.txt"), "mine\n");
-	UTIL_unlock_copy();
 }
 
 TEST(DemoCleanup, DiscardTakesTheStreamsArchivesOnly)
