@@ -4,8 +4,10 @@
 #include "make_installer_deps.h"
 #include "utils_internal.h"
 #include "THREAD_service.h"
+#include "small_file.h"
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
@@ -19,6 +21,8 @@ volatile int make_installer_interrupted = 0;
 // rename in case alone tombstones the old spelling.
 static std::map<std::string, int> sim_info_index;
 static std::string prev_dir;
+// The directory file being written: landed whole once the set is made.
+static std::string dir_text;
 
 // Against the previous release: files new to it, files whose content changed,
 // and the paths that left it (each with a note when the master still holds
@@ -73,8 +77,8 @@ static void write_file_line(int os, int version, float kb1, float kb2, const std
 {
 	if (name.empty())
 		MI_STOP("0-size filename!", "Now how am I supposed to deal with this?", where, name);
-	ouf << "FILE 0 " << os << " " << version << " " << (long long)kb1 << " " << (long long)kb2 << " "
-	    << signature << " " << name << "\n";
+	dir_text += "FILE 0 " + std::to_string(os) + " " + std::to_string(version) + " " + std::to_string((long long)kb1) +
+	            " " + std::to_string((long long)kb2) + " " + signature + " " + name + "\n";
 }
 
 static std::string leaf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -84,7 +88,7 @@ static void dir_line(const std::string& folder)
 {
 	if (folder == prev_dir) return;
 	prev_dir = folder;
-	ouf << "\nDIR " << folder << "\n";
+	dir_text += "\nDIR " + folder + "\n";
 }
 
 // The first signal stops the run at its next progress report; a second, sent
@@ -191,15 +195,20 @@ static void comp_file_finish(comp_task& t)
 		if (!file_exists(path + ".7z"))
 			MI_STOP("ERROR: a global scenery file has no 7z archive beside it!", path + ".7z", "", "");
 		archive = base + ".7z";
-		if (link((path + ".7z").c_str(), archive.c_str()) != 0)
-			MI_STOP("ERROR: could not make hard link!", path + ".7z", archive, "");
+		// the archive itself, where a link beside the file names it
+		if (linkat(AT_FDCWD, (path + ".7z").c_str(), AT_FDCWD, archive.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+			const int e = errno;	// before the stop ends the workers
+			MI_STOP("ERROR: could not make hard link!", path + ".7z", archive, error_str(e));
+		}
 		t.zip_bytes = APL_file_size(archive);
 	} else {
 		archive = base + ".zip";
 		if (t.zip_err) MI_STOP("I could not zip a file!", error_str(t.zip_err), path, t.planned + ".zip");
 		// a disc was cut since the worker was handed the file: the archive moves to its own disc
-		if (base != t.planned && rename((t.planned + ".zip").c_str(), archive.c_str()) != 0)
-			MI_STOP("I could not zip a file!", error_str(errno), path, archive);
+		if (base != t.planned && rename((t.planned + ".zip").c_str(), archive.c_str()) != 0) {
+			const int e = errno;	// before the stop ends the workers
+			MI_STOP("I could not zip a file!", error_str(e), path, archive);
+		}
 	}
 
 	if (t.zip_bytes < 0) MI_STOP("ERROR: could not get file size!", archive, "", "");
@@ -242,7 +251,7 @@ static void comp_file_finish(comp_task& t)
 		printf("Going to next disk - last file on disk %d was %s\n", dvd_now, name.c_str());
 		zip_size_dvd = 0;
 		++dvd_now;
-		ouf << "DISK " << dvd_now << "\n";
+		dir_text += "DISK " + num(dvd_now) + "\n";
 		set_dest_dvd(dvd_now);
 	}
 
@@ -340,18 +349,20 @@ static bool zip_matches(const std::string& plain, const std::string& archive)
 // fresh output root as the first did.
 static std::vector<std::string> unfinished_output;
 
-static void remove_unfinished_output()
-{
-	for (auto& folder : unfinished_output)
-		if (recursive_delete_folder(folder) != 0)
-			fprintf(stderr, "I could not remove the unfinished set in %s\n", folder.c_str());
-	unfinished_output.clear();
-}
-
+// Anything at the name: a file where a folder's name ends in "/" counts.
 static bool exists(const std::string& path)
 {
 	struct stat st;
-	return lstat(path.c_str(), &st) == 0;
+	const bool slash = path.size() > 1 && path.back() == '/';
+	return lstat((slash ? path.substr(0, path.size() - 1) : path).c_str(), &st) == 0;
+}
+
+static void remove_unfinished_output()
+{
+	for (auto& folder : unfinished_output)
+		if (exists(folder) && recursive_delete_folder(folder) != 0)
+			fprintf(stderr, "I could not remove the unfinished set in %s\n", folder.c_str());
+	unfinished_output.clear();
 }
 
 // The output folders about to be made: an update set's root, which must be
@@ -373,8 +384,24 @@ static void note_unfinished_output()
 	set_dest_dvd(0);
 }
 
-// Files shown on the terminal of those the release drops; the log names all.
-enum { gone_shown = 10 };
+// Entries of a list shown on the terminal; the log names all.
+enum { listed_shown = 10 };
+
+// A list the maker reads before publishing: every entry in the log on a line
+// beginning with `tag`, the first few on the terminal.
+static void say_list(const std::string& title, const std::string& tag, const std::vector<std::string>& entries)
+{
+	if (entries.empty()) return;
+	xer << title << "\n";
+	for (auto& e : entries) xer << tag << ":\t" << UTL_log_safe(e) << "\n";
+	std::string text = title;
+	for (size_t i = 0; i < entries.size() && i < listed_shown; ++i) text += "\n  " + UTL_log_safe(entries[i]);
+	if (entries.size() > listed_shown)
+		text += "\n... and " + num((int)(entries.size() - listed_shown)) + " more: the log names every one on a line beginning \"" +
+		        tag + ":\".";
+	printf("%s\n", text.c_str());
+	(void)fflush(stdout);	// the log names every one too
+}
 
 // What the set holds against the previous release, and what every update of
 // a copy will delete: the maker sees it before publishing.
@@ -387,16 +414,8 @@ static void say_summary()
 	else
 		text += ".";
 	make_installer_say(text);
-	if (gone_files.empty()) return;
-	xer << "Gone, deleted from every copy by an update of this release:\n";
-	for (auto& g : gone_files) xer << "Gone:\t" << UTL_log_safe(g) << "\n";
-	text = "Gone, deleted from every copy by an update of this release:";
-	for (size_t i = 0; i < gone_files.size() && i < gone_shown; ++i) text += "\n  " + UTL_log_safe(gone_files[i]);
-	if (gone_files.size() > gone_shown)
-		text += "\n... and " + num((int)(gone_files.size() - gone_shown)) +
-		        " more: the log names every one on a line beginning \"Gone:\".";
-	printf("%s\n", text.c_str());
-	(void)fflush(stdout);	// the log names every one too
+	say_list("Gone, deleted from every copy by an update of this release:", "Gone", gone_files);
+	say_list("Left out, as every name beginning with \".\" is:", "Left out", master_left_out);
 }
 
 // A folder of the set that is there or made; any other failure stops the run.
@@ -427,8 +446,10 @@ void sub_install()
 	sim_info_index.clear();
 
 	if (build_type == 0) {
-		if (read_directory(old_dir_path, "Scanning old directory text file to get change log!") != 3)
-			MI_STOP("I could not read the old directory! (" + old_dir_path + ")",
+		std::string text;
+		const std::string why = make_installer_read_previous(old_dir_path, text);
+		if (!why.empty() || read_directory_text(old_dir_path, std::move(text)) != 3)
+			MI_STOP("I could not read the old directory! (" + old_dir_path + (why.empty() ? "" : " " + why) + ")",
 			        "This means that this installer will not delete old files (needed even for the Vantor / USA scenery install).",
 			        "It also means I will forget to fix this, and release without an old directory, and think that older versions of stuff is all user-modified cause I don't recognize it!",
 			        "So fix this.");
@@ -482,8 +503,7 @@ void sub_install()
 		if (r2 != 0) MI_STOP("Could not make the target_folder!", target, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
 	}
 
-	(void)ouf_open(dir_path, 10001, 900, "no-copyright-string");	// a failure shows in ouf.fail() below
-	ouf << "INSTALLER\n\n";
+	dir_text = typed_text_header(900) + "\nINSTALLER\n\n";
 
 	set_dest_dvd(dvd_now);
 	for (const auto& p : comp_paths) need_folder(p);
@@ -505,14 +525,12 @@ void sub_install()
 		}
 	}
 
-	ouf.close();
-	bool dir_ok = !ouf.fail();
-
-	(void)ouf_open(dvd_file, 10001, 900, "no-copyright-string");	// a failure shows in ouf.fail() below
-	ouf << "DVD\n\n" << "VERSION " << sim_name << "\n";
-	ouf.close();
-	if (ouf.fail()) MI_STOP("Could not write the disc marker file!", dvd_file, "", "");
-	if (!dir_ok) MI_STOP("Could not write the directory file!", dir_path, "", "");
+	// written whole under new names: whatever stood at them (a link, a pipe) is replaced, never written through
+	const int dir_err = small_file_write(dir_path, dir_text);
+	std::string().swap(dir_text);
+	const int dvd_err = small_file_write(dvd_file, typed_text_header(900) + "\nDVD\n\nVERSION " + sim_name + "\n");
+	if (dvd_err) MI_STOP("Could not write the disc marker file!", dvd_file, error_str(dvd_err), "");
+	if (dir_err) MI_STOP("Could not write the directory file!", dir_path, error_str(dir_err), "");
 
 	int zr = file_to_zip(dir_path, zip_path);
 	if (zr != 0 || !zip_matches(dir_path, zip_path))
@@ -523,6 +541,14 @@ void sub_install()
 	if (sync_err != 0) MI_STOP("Could not write the set to the disk!", dst_fold_base, error_str(sync_err), "");
 	unfinished_output.clear();
 	say_summary();
+}
+
+std::string make_installer_read_previous(const std::string& path, std::string& text)
+{
+	std::string why;
+	if (small_file_read_named(path, directory_file_max, text, why) != 0) return why;
+	const std::string fault = directory_text_fault(path, text);
+	return fault.empty() ? "" : "cannot be used: " + fault;
 }
 
 void build_install()

@@ -40,6 +40,12 @@ void check_required_folders();
 // log, a count per reason and the first few to the terminal and the alert.
 void stop_on_refusals();
 
+// Reads the previous release's directory file at `path` as a file the user
+// named is read (its kind looked at first, no pipe waited on, within the
+// bound of a directory file) into `text`: empty when it may be used, else
+// what follows its name in the reason ("is a folder", "cannot be used: ...").
+std::string make_installer_read_previous(const std::string& path, std::string& text);
+
 // Makes the set of build_type, then shows the maker's checklist.
 void build_install();
 // Makes the whole set: checks the master, archives it, writes the directory.

@@ -9,11 +9,10 @@
 #include "md5_utils.h"
 #include "xmap.h"
 #include "zip_utils.h"
+#include "utils.h"
 #include "utils_records.h"
 #include "UTL_threads.h"
 #include "UTL_worker_threads.h"
-int read_directory(const std::string& path, std::string status_text);
-std::string directory_file_fault(const std::string& path);
 
 // Every stop of the builder ends its workers first, so that the program never
 // exits while an archive is being written.

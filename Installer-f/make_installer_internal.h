@@ -49,6 +49,9 @@ extern std::vector<master_refusal> master_refusals;
 // Empty files the last scan met (paths below the master root): they never
 // enter a set, and a release that drops one says so.
 extern std::set<std::string> master_empty_files;
+// Entries of the last scan whose names begin with "." (paths below the master
+// root, a folder's with its "/"): they never enter a set, and the run names them.
+extern std::vector<std::string> master_left_out;
 
 // A disc set prepares the folders of discs 0 to this one: at most six discs.
 enum { dvd_last_disc = 5 };

@@ -123,6 +123,7 @@ static std::string num(int n)
 
 std::vector<master_refusal> master_refusals;
 std::set<std::string>       master_empty_files;
+std::vector<std::string>    master_left_out;
 
 static void refuse(const std::string& path, const std::string& reason, const std::string& detail = "")
 {
@@ -242,8 +243,12 @@ static void refuse_content(const std::string& entry, const std::string& src, con
 {
 	if (rel.find('/') == std::string::npos) refuse(entry, "Could not find the dir char!");
 	else if (platform_code_for(rel) < 0) refuse(entry, "WHAT THE FUCK? I CAN'T TELL WHAT TYPE OF FILE THIS IS!");
-	if (build_type != 0 && contains(rel, "Global Scenery") && !file_exists(src + ".7z"))
-		refuse(entry, "ERROR: a global scenery file has no 7z archive beside it!");
+	if (build_type != 0 && contains(rel, "Global Scenery")) {
+		// linked into the disc as it is: a link beside the file is followed to the archive
+		struct stat archive;
+		if (stat((src + ".7z").c_str(), &archive) != 0) refuse(entry, "ERROR: a global scenery file has no 7z archive beside it!");
+		else if (!S_ISREG(archive.st_mode)) refuse(entry, "a 7z archive beside a global scenery file that is no regular file", src + ".7z");
+	}
 	if (S_ISLNK(st.st_mode)) return refuse_link(entry, src, rel);
 	if (S_ISFIFO(st.st_mode)) return refuse(entry, "a named pipe: a set holds files and links to files only");
 	if (S_ISSOCK(st.st_mode)) return refuse(entry, "a socket: a set holds files and links to files only");
@@ -256,7 +261,8 @@ static void refuse_content(const std::string& entry, const std::string& src, con
 }
 
 // Folders are listed only when they can be: one that cannot would leave its
-// files out of the set, and a release would delete them from every copy.
+// files out of the set, and a release would delete them from every copy. The
+// listing leaves out names beginning with ".": read here, each is noted.
 static bool folder_readable(const std::string& folder)
 {
 	DIR* d = opendir(folder.c_str());
@@ -264,7 +270,17 @@ static bool folder_readable(const std::string& folder)
 		refuse(folder, "a folder that cannot be read", error_str(errno));
 		return false;
 	}
+	std::vector<std::string> hidden;
+	while (struct dirent* e = readdir(d)) {
+		const std::string name = e->d_name;
+		if (name[0] != '.' || name == "." || name == "..") continue;
+		struct stat st;
+		const bool sub = lstat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+		hidden.push_back(folder.substr(src_fold.size()) + name + (sub ? "/" : ""));
+	}
 	(void)closedir(d);	// read only
+	std::sort(hidden.begin(), hidden.end());
+	master_left_out.insert(master_left_out.end(), hidden.begin(), hidden.end());
 	return true;
 }
 
@@ -276,6 +292,7 @@ void pref_level(const std::string& folder)
 	if (root) {
 		master_refusals.clear();
 		master_empty_files.clear();
+		master_left_out.clear();
 		links_taken.clear();
 	}
 	if (folder_readable(folder)) list_level(folder, true);

@@ -5,9 +5,11 @@
 // install. Every long operation is a step function polled once per frame.
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
+#include "http.h"
 #include "utils_prompts.h"
 #include "utils_records.h"
 #include "UTL_worker_threads.h"
@@ -55,12 +57,21 @@ enum { pick_towards_top = 0, pick_evenly = 1 };	// UTIL_pick_server's two draws
 int  UTIL_pick_server(int n, int failed, int draw, unsigned leave_out = 0);
 
 // --- directory file and records
+// The most a directory file may hold: four times the most its archive may be
+// downloaded as, far above a real release's (a million lines of histories),
+// far below a full disk. A mirror's inflates to no more, and the builder
+// reads no larger previous one.
+const uint64_t directory_file_max = (uint64_t)http_directory_limit * 4;
 // stage_ready read, stage_failed missing or empty (logged), or header rejected
 // (after the newer-format notice).
 int  read_directory(const std::string& path, std::string status_text);
-// Why the file at `path` is no directory file of a version read here; empty
-// when it is one. read_directory logs the same words when it stops on it.
-std::string directory_file_fault(const std::string& path);
+// read_directory for a directory file read by other means: `text` holds its
+// bytes, and `path` names it in the log.
+int  read_directory_text(const std::string& path, std::string text);
+// Why `text`, the file at `path`, is no directory file of a version read
+// here; empty when it is one. read_directory logs the same words when it
+// stops on it.
+std::string directory_text_fault(const std::string& path, std::string text);
 // 1 for a scenery tile's file (.dsf) in one of the global scenery folders.
 int  is_global_scenery_f(const char* path);
 // The 10-degree tile a path's last name ("+40-120...") lies in; 0 when it is no tile.

@@ -178,18 +178,39 @@ static std::string map_fault(xmap_class& x, const std::string& path)
 	return "";
 }
 
-std::string directory_file_fault(const std::string& path)
+static std::string directory_fault(xmap_class& x, const std::string& path)
 {
-	xmap_class x(path);
 	std::string fault = map_fault(x, path);
 	if (fault.empty() && x.check_file(file_type_txt, directory_versions, "INSTALLER", nullptr) == 0)
 		fault = "The file " + UTL_log_safe(path) + " is no directory file of a version I read.";
 	return fault;
 }
 
+std::string directory_text_fault(const std::string& path, std::string text)
+{
+	xmap_class x;
+	x.take_text(std::move(text));
+	return directory_fault(x, path);
+}
+
+static int read_directory_from(xmap_class& x, const std::string& path);
+
 int read_directory(const std::string& path, std::string status_text)
 {
 	(void)status_text;	// the read shows no status of its own: the callers' screens say what is being read
+	xmap_class x(path);
+	return read_directory_from(x, path);
+}
+
+int read_directory_text(const std::string& path, std::string text)
+{
+	xmap_class x;
+	x.take_text(std::move(text));
+	return read_directory_from(x, path);
+}
+
+static int read_directory_from(xmap_class& x, const std::string& path)
+{
 	g_engine.deleted_files.clear();
 	g_engine.stg.total_kb_download = 0;
 	g_engine.stg.total_kb_install = 0;
@@ -200,7 +221,6 @@ int read_directory(const std::string& path, std::string status_text)
 	g_engine.refused_listed.clear();
 
 	// A missing directory file is the source's failure, for the caller to handle.
-	xmap_class x(path);
 	const std::string fault = map_fault(x, path);
 	if (!fault.empty()) {
 		xer << fault << "\n";

@@ -25,10 +25,6 @@
 static const char kRunPrefix[] = "vantor-run-";
 static const char kDirectoryName[] = "directory.txt";
 
-// The directory file may inflate to this many times the most its archive may
-// be downloaded as: far above a real release's, far below a full disk.
-static const uint64_t directory_inflate_factor = 4;
-
 // Whether `name` in the folder open as `fd` lies on the file system `dev`
 // and is no mount's root: a folder mounted there (a bind mount of the same
 // volume too) is another's, and the sweep does not enter it.
@@ -226,7 +222,7 @@ int UTIL_unpack_directory(const std::string& archive)
 	if (gone != 0 && gone != ENOENT) return gone;
 	unpack_rules rules;
 	rules.entry = kDirectoryName;
-	rules.max_bytes = (uint64_t)http_directory_limit * directory_inflate_factor;
+	rules.max_bytes = directory_file_max;
 	rules.max_entries = UTIL_release_archive_entries;
 	int err = zip_to_file(archive, folder, nullptr, 0, &rules);
 	// no listing gives the directory file's size: its bound is one of its own

@@ -5,6 +5,7 @@
 #include "make_installer.h"
 #include "path_utils.h"
 #include "make_installer_deps.h"
+#include "small_file.h"
 #include "UTL_cmdline.h"
 #include "UTL_debug.h"
 #include "UTL_log.h"
@@ -82,6 +83,9 @@ static int parse_whole(const std::string& v, int* out)
 	return 1;
 }
 
+// The builder's log, in the folder it runs in.
+static const char* const builder_log = "Vantor Release Builder Log.txt";
+
 // Free heap the program keeps rather than returning it to the system.
 static const int builder_heap_kept = 64 << 20;
 
@@ -136,18 +140,25 @@ int main(int argc, char** argv)
 	struct stat st;
 	if (stat(master.c_str(), &st) != 0) return refuse("the master tree " + master + " cannot be read: " + strerror(errno));
 	if (!S_ISDIR(st.st_mode)) return refuse("the master tree " + master + " is not a folder");
+	// a file at the output's name is no folder to write a set into (nor one to remove when the run stops)
+	if (stat(out.substr(0, out.size() > 1 ? out.size() - 1 : 1).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+		return refuse("the output " + out + " is not a folder");
 	if (set.build_type == 0) {
-		FILE* f = fopen(previous.c_str(), "r");
-		if (!f) return refuse("the previous directory file " + previous + " cannot be read: " + strerror(errno));
-		(void)fclose(f);	// read only
-		if (stat(previous.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-			return refuse("the previous directory file " + previous + " is a folder: --previous names the previous "
-			              "release's directory file");
-		// an empty file, a device or any other file is no history to carry forward
-		const std::string fault = directory_file_fault(previous);
-		if (!fault.empty()) return refuse("the previous directory file " + previous + " cannot be used: " + fault);
+		// an empty file, a device, a pipe or any other file is no history to carry forward
+		std::string text;
+		const std::string why = make_installer_read_previous(previous, text);
+		if (!why.empty()) return refuse("the previous directory file " + previous + " " + why);
 	}
-	xer.open("Vantor Release Builder Log.txt", std::ios::out | std::ios::trunc);
+	// the log, in the folder it runs in: a link or a pipe at its name is neither followed nor waited on
+	FILE* log = small_file_open_log(builder_log, false);
+	if (!log) {
+		const int e = errno;
+		return refuse(std::string("the log \"") + builder_log + "\" cannot be written in the folder it runs in: " +
+		              (e == ELOOP ? "a link stands at its name" : e == EISDIR ? "a folder stands at its name"
+		               : e == EINVAL ? "something that is no regular file stands at its name" : strerror(e)));
+	}
+	(void)fclose(log);	// made empty: the log goes on in it
+	xer.open(builder_log, std::ios::out | std::ios::app);
 	const char* no_args[] = {"make_release"};
 	UTL_cmdline::init_unix(1, no_args);
 	THREAD_init();	// a worker's fatal report is carried here, not raised on the worker

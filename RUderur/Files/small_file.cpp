@@ -2,7 +2,9 @@
 #include "land_file.h"
 #include "io_utils.h"
 #include "UTL_log.h"
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -24,58 +26,111 @@ static int refuse(const std::string& path, int kind, const std::string& what)
 	return kind;
 }
 
-int small_file_read(const std::string& path_in, size_t max_bytes, std::string& out)
+// What stands at a name, judged before it is opened: 0 for a regular file
+// within max_bytes, else its kind with `what` in words.
+static int kind_of(const struct stat& st, size_t max_bytes, std::string& what)
+{
+	if (S_ISLNK(st.st_mode)) return what = "is a link", small_file_is_link;
+	if (S_ISDIR(st.st_mode)) return what = "is a folder", small_file_is_folder;
+	if (!S_ISREG(st.st_mode)) {
+		what = std::string("is no regular file (") +
+		       (S_ISFIFO(st.st_mode) ? "a named pipe" : S_ISSOCK(st.st_mode) ? "a socket" : "a device") + ")";
+		return small_file_not_plain;
+	}
+	if ((uint64_t)st.st_size <= max_bytes) return 0;
+	what = "holds " + std::to_string((long long)st.st_size) + " bytes, more than " +
+	       std::to_string((unsigned long long)max_bytes);
+	return small_file_too_big;
+}
+
+// small_file_read's work, on the name as given: a link followed or not.
+static int read_small(const std::string& path, size_t max_bytes, std::string& out, bool follow, std::string& what)
 {
 	out.clear();
-	const std::string path = path_full(path_in);
-	// no link followed, and a pipe opens without a writer instead of waiting for one
-	int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-	if (fd < 0) {
-		int e = errno;
-		if (e == ENOENT || e == ENOTDIR) return -1;
-		struct stat st;
-		if (e == ELOOP && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-			return refuse(path, small_file_is_link, "is a link");
-		return refuse(path, small_file_unreadable, "cannot be read (" + error_str(e) + ")");
-	}
 	struct stat st;
+	// looked at first: a device is never opened, a pipe never waited on
+	if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
+		const int e = errno;
+		if (e == ENOENT || e == ENOTDIR) return what = "does not exist", -1;
+		return what = "cannot be read (" + error_str(e) + ")", small_file_unreadable;
+	}
+	if (int kind = kind_of(st, max_bytes, what)) return kind;
+	// and opened so that whatever took its place meanwhile is neither followed nor waited on
+	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+	if (fd < 0) {
+		const int e = errno;
+		if (e == ENOENT || e == ENOTDIR) return what = "does not exist", -1;
+		if (e == ELOOP && !follow) return what = "is a link", small_file_is_link;
+		return what = "cannot be read (" + error_str(e) + ")", small_file_unreadable;
+	}
 	int kind = 0;
-	std::string what;
 	if (fstat(fd, &st) != 0) kind = small_file_unreadable, what = "cannot be read (" + error_str(errno) + ")";
-	else if (S_ISDIR(st.st_mode)) kind = small_file_is_folder, what = "is a folder";
-	else if (!S_ISREG(st.st_mode)) kind = small_file_not_plain, what = "is no plain file";
-	else if ((uint64_t)st.st_size > max_bytes)
-		kind = small_file_too_big, what = "holds " + std::to_string((long long)st.st_size) + " bytes, more than " +
-		                                  std::to_string((unsigned long long)max_bytes);
+	else kind = kind_of(st, max_bytes, what);
 	if (!kind) {
+		// read to its end, which may lie past the size it showed (it grows, or
+		// is made as it is read), but never past its bound
+		const size_t room = max_bytes < SIZE_MAX ? max_bytes + 1 : SIZE_MAX;
 		out.resize((size_t)st.st_size);
 		size_t got = 0;
-		// a file that grows while read stops at its bound all the same
-		char extra;
 		for (;;) {
-			char* at = got < out.size() ? &out[got] : &extra;
-			size_t want = got < out.size() ? out.size() - got : 1;
-			ssize_t n = read(fd, at, want);
+			if (got == out.size()) {
+				if (got >= room) {
+					kind = small_file_too_big, what = "grew past " + std::to_string((unsigned long long)max_bytes) + " bytes";
+					break;
+				}
+				out.resize(std::min(room, std::max(got * 2, (size_t)4096)));
+			}
+			ssize_t n = read(fd, &out[got], out.size() - got);
 			if (n < 0 && errno == EINTR) continue;
 			if (n < 0) {
 				kind = small_file_unreadable, what = "cannot be read (" + error_str(errno) + ")";
 				break;
 			}
 			if (n == 0) break;
-			if (at == &extra) {
-				kind = small_file_too_big, what = "grew past " + std::to_string((unsigned long long)max_bytes) + " bytes";
-				break;
-			}
 			got += (size_t)n;
 		}
 		out.resize(got);
 	}
 	(void)close(fd);	// read only
-	if (kind) {
-		out.clear();
-		return refuse(path, kind, what);
+	if (kind) out.clear();
+	return kind;
+}
+
+int small_file_read(const std::string& path_in, size_t max_bytes, std::string& out)
+{
+	const std::string path = path_full(path_in);
+	std::string what;
+	const int kind = read_small(path, max_bytes, out, false, what);
+	return kind > 0 ? refuse(path, kind, what) : kind;
+}
+
+int small_file_read_named(const std::string& path, size_t max_bytes, std::string& out, std::string& why)
+{
+	why.clear();
+	return read_small(path, max_bytes, out, true, why);
+}
+
+FILE* small_file_open_log(const std::string& path, bool append)
+{
+	struct stat st;
+	if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+		errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+		return nullptr;
 	}
-	return 0;
+	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0),
+	              0644);
+	if (fd < 0) return nullptr;
+	int e = 0;
+	FILE* f = nullptr;
+	if (fstat(fd, &st) != 0) e = errno;
+	else if (!S_ISREG(st.st_mode)) e = EINVAL;	// took the name's place since it was looked at
+	else if (!append && ftruncate(fd, 0) != 0) e = errno;
+	else if (!(f = fdopen(fd, append ? "a" : "w"))) e = errno;
+	if (e) {
+		(void)close(fd);	// nothing written
+		errno = e;
+	}
+	return f;
 }
 
 int small_file_write(const std::string& path, const std::string& bytes)

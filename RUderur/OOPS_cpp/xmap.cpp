@@ -38,7 +38,7 @@ int ouf_open(std::string path, int type, int version, std::string notice)
 		} else {
 			ouf.open(f.c_str(), std::ios::out | std::ios::trunc);
 			ouf.setf(std::ios::fixed, std::ios::floatfield);
-			ouf << "I\n" << version << " version";
+			ouf << typed_text_header(version);
 			if (notice != "no-copyright-string") ouf << notice;
 			ouf << "\n";
 		}
@@ -59,6 +59,8 @@ int ouf_open(std::string path, int type, int version, std::string notice)
 	return 0;
 }
 
+std::string typed_text_header(int version) { return "I\n" + std::to_string(version) + " version"; }
+
 xmap_class::xmap_class(const std::string& p)
 	: swap_bytes(0), io_mode(0), begin(nullptr), cursor(nullptr), end(nullptr), fd(0)
 {
@@ -69,13 +71,23 @@ xmap_class::~xmap_class() { release(); }
 
 void xmap_class::release()
 {
-	if (begin) {
+	if (begin && held.empty()) {
 		(void)munmap((void*)begin, end - begin);	// a mapping we made: it cannot fail
 		__atomic_sub_fetch(&mapped_files_open, 1, __ATOMIC_RELAXED);
 	}
 	if (fd > 0) (void)close(fd);	// read only
 	fd = 0;
+	held.clear();
 	begin = end = cursor = nullptr;
+}
+
+void xmap_class::take_text(std::string text)
+{
+	release();
+	held = std::move(text);
+	if (held.empty()) return;
+	begin = cursor = held.data();
+	end = begin + held.size();
 }
 
 const char* xmap_class::retry(const std::string& p)

@@ -11,6 +11,9 @@ extern std::ofstream ouf;	// the typed-file writer's one stream: one file at a t
 
 // Opens ouf on path and writes the header; 1 when the stream is good.
 int ouf_open(std::string path, int type, int version, std::string notice);
+// The header of a typed text file of `version`: the letter line, then the
+// version's number and "version", without its line end (a notice may follow).
+std::string typed_text_header(int version);
 
 // The blanks between words and the line ends of a typed text file, as its readers split it.
 inline bool xmap_is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -35,6 +38,9 @@ public:
 	// Maps the file (a "RESOURCE:" path from the resources), the cursor at its
 	// start; null, and nothing mapped, when it is missing, no regular file or empty.
 	const char* retry(const std::string& path);
+	// Takes a file's bytes read by other means, to be read as a mapped file's
+	// (nothing mapped; begin null when the text is empty).
+	void take_text(std::string text);
 	// Reads the header of a binary or text file: its version (one of `versions`)
 	// and, when `name` is given, that keyword; 0 when it is not such a file.
 	// rest: the header line's text after the version.
@@ -63,6 +69,7 @@ public:
 	void TXT_xer_line();
 
 private:
+	std::string held;	// the bytes take_text gave, when they are what begin points at
 	void release();	// unmaps
 	void skip_blanks();
 	void skip_line_ends_and_blanks();

@@ -10,6 +10,7 @@
 #include "PLAT_platform.h"
 #include "MACIBM_mnw.h"
 #include "pref.h"
+#include "small_file.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +43,7 @@ void __MACIBM_alert(int return_window, std::string msg1, std::string msg2, std::
 
 	// Stack crawl of a fatal alert.
 	if (type == t_exit) {
-		if (FILE* f = fopen("stack_crawl.txt", "a")) {
+		if (FILE* f = small_file_open_log("stack_crawl.txt", true)) {
 			UTL_dump_stack(f, nullptr, nullptr);
 			(void)fclose(f);	// the program ends: nowhere left to tell it
 		}

@@ -2,6 +2,7 @@
 #include "UTL_log.h"
 #include "UTL_stat.h"
 #include "PLAT_machine.h"
+#include "small_file.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,7 +99,8 @@ void dump_mem_stats(const std::string& why)
 	static int first_dump = 1;
 	xer << "OK check MemoryLog.txt! I just sent him a dump from " << why << "\n";
 
-	FILE* f = fopen("MemoryLog.txt", first_dump ? "w" : "a");
+	// in the folder the program runs in: a pipe or a link standing at the name is left alone
+	FILE* f = small_file_open_log("MemoryLog.txt", !first_dump);
 	first_dump = 0;
 	if (!f) f = stdout;
 

@@ -326,7 +326,13 @@ TEST_F(Builder, DiscSetIsCutAcrossDiscsAndLinksItsSevenZips)
 	put(master + "Windows/tool.exe", exe);
 	std::string dsf = master + "All/Global Scenery/-global terrain-/+40+010/+45+012.dsf";
 	put(dsf, "terrain tile");
-	put(dsf + ".7z", "pretend 7z archive");
+	put(base + "archives/+45+012.dsf.7z", "pretend 7z archive");
+	ASSERT_EQ(symlink((base + "archives/+45+012.dsf.7z").c_str(), (dsf + ".7z").c_str()), 0);
+	// links in an output folder that was there: replaced, never written through
+	put(base + "mine.txt", "the maker's own\n");
+	ASSERT_EQ(sh("mkdir -p '" + out + "disk_0/Vantor 9'"), 0);
+	for (const char* name : {"disk_0/dvd_version.txt", "disk_0/Vantor 9/directory.txt"})
+		ASSERT_EQ(symlink((base + "mine.txt").c_str(), (out + name).c_str()), 0);
 	put(master + "All/Resources/default scenery/900 red terrain/r.txt", "red");
 	put(master + "All/Resources/bitmaps/Earth Orbit Textures/o.txt", "orbit");
 
@@ -349,9 +355,12 @@ TEST_F(Builder, DiscSetIsCutAcrossDiscsAndLinksItsSevenZips)
 	ASSERT_TRUE(tile);
 	std::string linked = out + "disk_" + std::to_string(tile->back().disk) + "/" + sim_name + "/" + tile->back().path + ".7z";
 	struct stat a, b;
-	ASSERT_EQ(stat(linked.c_str(), &a), 0);
+	ASSERT_EQ(lstat(linked.c_str(), &a), 0);
 	ASSERT_EQ(stat((dsf + ".7z").c_str(), &b), 0);
 	EXPECT_EQ(a.st_ino, b.st_ino) << "pre-made 7z archives are hard-linked, never copied";
+	EXPECT_EQ(slurp(base + "mine.txt"), "the maker's own\n");
+	EXPECT_EQ(lstat((disk0 + "dvd_version.txt").c_str(), &a), 0);
+	EXPECT_TRUE(S_ISREG(a.st_mode));
 	EXPECT_EQ(slurp(master + "Windows/tool.exe")[0x80 + 22], 0x22) << "a Windows program is made large-address-aware";
 	auto* link = history("All/Aircraft/p/link.txt");
 	ASSERT_TRUE(link);
@@ -434,16 +443,22 @@ TEST_F(BuilderStops, EveryAwkwardEntryIsNamedInOneRunThatWritesNothing)
 	EXPECT_EQ(count_in(log, "Refused:\t"), entries.size());
 	EXPECT_FALSE(dir_exists(out)) << "a refused master writes nothing";
 
-	// without them the master builds
+	// without them the master builds; names beginning with "." are left out, each named
 	sh("chmod 755 '" + doc + "closed' && rm -rf '" + doc + "closed'");
 	for (auto& e : entries) unlink((doc + e.name).c_str());
+	put(doc + ".hidden file", "x");
+	put(doc + ".svn/entries", "x");
 	build();
+	log = slurp(base + "log.txt");
+	EXPECT_NE(log.find("Left out:\tAll/Resources/doc/.hidden file\nLeft out:\tAll/Resources/doc/.svn/\n"), std::string::npos) << log;
+	EXPECT_EQ(log.find(".svn/entries"), std::string::npos) << log;
 	std::string first = base + "first/";
 	make_folder(first);
 	ASSERT_EQ(zip_to_file(set_folder() + "directory.txt.zip", first, nullptr, 0), 0);
 	read_back(set_folder());
 	ASSERT_TRUE(history("All/Resources/doc/real/a.txt"));
 	ASSERT_TRUE(history("All/Resources/doc/link_to_file"));
+	EXPECT_FALSE(history("All/Resources/doc/.hidden file"));
 
 	// a second release over a file that cannot be read stops, naming it
 	ASSERT_EQ(chmod((doc + "real/a.txt").c_str(), 0), 0);
@@ -468,6 +483,14 @@ TEST_F(BuilderStops, OnEveryFaultTheRunEnds)
 	expect_stop("a disc set's global scenery file without its 7z", "has no 7z archive beside it", [&] {
 		opts.build_type = 1;
 		put(master + "All/Global Scenery/-global terrain-/t.dsf", "tile");
+		put(master + "All/Resources/default scenery/900 red terrain/r.txt", "red");
+		put(master + "All/Resources/bitmaps/Earth Orbit Textures/o.txt", "orbit");
+	});
+	expect_stop("a disc set's global scenery file with a pipe for its 7z",
+	            "Refused:\ta 7z archive beside a global scenery file that is no regular file\t", [&] {
+		opts.build_type = 1;
+		put(master + "All/Global Scenery/-global terrain-/t.dsf", "tile");
+		ASSERT_EQ(mkfifo((master + "All/Global Scenery/-global terrain-/t.dsf.7z").c_str(), 0644), 0);
 		put(master + "All/Resources/default scenery/900 red terrain/r.txt", "red");
 		put(master + "All/Resources/bitmaps/Earth Orbit Textures/o.txt", "orbit");
 	});
@@ -530,6 +553,8 @@ TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 	previous("");
 	put(base + "empty.txt", "");
 	put(base + "marker.txt", "A\n900 version\nDVD\n\nVERSION Vantor 9\n");
+	ASSERT_EQ(mkfifo((base + "pipe").c_str(), 0644), 0);
+	ASSERT_EQ(symlink("pipe", (base + "to_pipe").c_str()), 0);
 	const std::string m = " --master '" + master + "'", o = " --out '" + out + "'", p = " --previous '" + prev + "'";
 	struct row { std::string args; int status; std::string said; };
 	const std::vector<row> rows = {
@@ -547,8 +572,11 @@ TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 		{o + p, 2, "--master DIR is needed"},
 		{m + p, 2, "--out DIR is needed"},
 		{" --master '" + base + "none/'" + o + p, 2, "the master tree " + base + "none/ cannot be read"},
-		{m + o + " --previous '" + base + "none.txt'", 2, "the previous directory file " + base + "none.txt cannot be read"},
-		{m + o + " --previous /dev/null", 2, "/dev/null cannot be used: I tried to read a directory file that does not exist or is empty: /dev/null"},
+		{m + " --out '" + base + "empty.txt'" + p, 2, "the output " + base + "empty.txt/ is not a folder"},
+		{m + o + " --previous '" + base + "none.txt'", 2, "the previous directory file " + base + "none.txt does not exist"},
+		{m + o + " --previous /dev/null", 2, "the previous directory file /dev/null is no regular file (a device)"},
+		{m + o + " --previous '" + base + "pipe'", 2, "the previous directory file " + base + "pipe is no regular file (a named pipe)"},
+		{m + o + " --previous '" + base + "to_pipe'", 2, "to_pipe is no regular file (a named pipe)"},
 		{m + o + " --previous /etc/hostname", 2, "/etc/hostname cannot be used: The directory file /etc/hostname is no typed text file"},
 		{m + o + " --previous '" + base + "empty.txt'", 2, "empty.txt cannot be used: I tried to read a directory file that does not exist or is empty"},
 		{m + o + " --previous '" + base + "'", 2, "the previous directory file " + base + " is a folder"},
@@ -556,15 +584,29 @@ TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 		{m + o + p + " --type 7 --help", 0, "  --disc-kb N "},
 		{" -h", 0, "     1  the product's disc set"},
 	};
-	for (const auto& r : rows) {
+	// bounded: a run that waits on a pipe fails its row
+	auto run = [&](const row& r) {
 		std::string said = base + "said.txt";
-		int st = sh("cd '" + base + "' && '" VANTOR_BINARY_DIR "/make_release'" + r.args + " >'" + said + "' 2>&1");
+		int st = sh("cd '" + base + "' && timeout -k 10 300 '" VANTOR_BINARY_DIR "/make_release'" + r.args + " >'" + said + "' 2>&1");
 		std::string text = slurp(said);
 		EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == r.status) << r.args << "\n" << text;
 		EXPECT_NE(text.find(r.said), std::string::npos) << r.args << "\n" << text;
-		EXPECT_EQ(text.find("release set written"), std::string::npos) << r.args;
+		return text;
+	};
+	for (const auto& r : rows) {
+		EXPECT_EQ(run(r).find("release set written"), std::string::npos) << r.args;
 		EXPECT_FALSE(dir_exists(out)) << r.args;
 	}
+	// A previous release of many files is read whole; pipes at the names of its logs are never waited on.
+	std::string many = "\nDIR All/Aircraft/\n";
+	for (int i = 0; i < 120000; ++i) many += "FILE 0 0 90000 1 1 11111111111111111111111111111111 f" + std::to_string(i) + ".txt\n";
+	previous(many);
+	(void)unlink((base + "MemoryLog.txt").c_str());	// a run before may have left one
+	ASSERT_EQ(mkfifo((base + "MemoryLog.txt").c_str(), 0644), 0);
+	run({m + o + p, 0, "0 changed and 120000 gone against the previous release"});
+	ASSERT_EQ(unlink((base + "Vantor Release Builder Log.txt").c_str()), 0);
+	ASSERT_EQ(mkfifo((base + "Vantor Release Builder Log.txt").c_str(), 0644), 0);
+	run({m + " --out '" + base + "out2/'" + p, 2, "cannot be written in the folder it runs in: something that is no regular file"});
 }
 
 }  // namespace
