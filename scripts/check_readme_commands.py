@@ -2,7 +2,10 @@
 """Checks that every command the README's sections for users name exists:
 each program a command line of their ```sh blocks starts (a built program, a
 script of the tree, a program on the system, a shell builtin), each script
-it hands to bash or python3, and each build/ program named in their text.
+it hands to bash or python3, and each build/ program named in their text;
+and that none of their command lines works in a folder that every user of
+the machine shares (/tmp, /var/tmp, /dev/shm): a second user following them
+would meet the first one's files there.
    check_readme_commands.py README.md
 Run in the tree's folder after the build; prints what is missing, exits 1 then."""
 import os
@@ -16,6 +19,8 @@ USERS_END = "## For the project's engineers"
 BUILTINS = {"cd", "echo", "printf", "kill", "export", "read", "test", "[", "set", "exit", "true", "false"}
 # The clone's own folder, as the README's commands name it.
 CLONE = ("$vantor/", '"$vantor"/')
+# Folders every user of the machine writes in.
+SHARED = re.compile(r"(?<![\w$.])(/tmp|/var/tmp|/dev/shm)(?![\w.-])")
 # Programs of the system: also where an ordinary user's PATH does not look.
 SYSTEM_PATH = os.environ.get("PATH", "/usr/bin:/bin") + ":/usr/sbin:/sbin"
 
@@ -88,14 +93,19 @@ def main():
     text = open(sys.argv[1], encoding="utf-8").read()
     users = text.split(USERS_END)[0]
     wanted = set()
+    shared = []
     for line in command_lines(users):
         wanted.update(programs(line))
+        if SHARED.search(line):
+            shared.append(line)
     # the build's programs named anywhere in the text
     wanted.update(re.findall(r"(?<![\w/$])build/[A-Za-z_-]+(?![\w/.-])", users))
     gone = sorted(w for w in wanted if missing(w))
     for w in gone:
         print("a command the README names is missing: " + w)
-    return 1 if gone else 0
+    for line in shared:
+        print("a command the README names works in a folder every user shares: " + line)
+    return 1 if gone or shared else 0
 
 
 if __name__ == "__main__":
