@@ -15,6 +15,7 @@
 #include "pref.h"
 #include "tman.h"
 #include "MACIBM_mnw.h"
+#include "PLAT_events.h"
 
 int main(int argc, char** argv)
 {
@@ -97,7 +98,11 @@ int main(int argc, char** argv)
 	// The main loop.
 	while (!app_done) MACIBM_event_proc();
 
+	// A run cut short is no success, nor a failure it reported: a status of its own.
+	const int interrupted = run_under_way;
+	if (interrupted) main_log_interrupted(PLAT_quit_signal());
+
 	// Preferences saved, threads stopped, log closed.
 	MACIBM_finishup(1);
-	return finish_failed ? finish_failed_status : 0;
+	return interrupted ? interrupted_status : finish_failed ? finish_failed_status : 0;
 }

@@ -119,7 +119,7 @@ void demo_scan_dest_pause(demo_dest_scan& scan)
 	scan.state = 2;
 }
 
-int demo_pick_dest(int entering, wizard_screen& s)
+static int pick_dest_screen(int entering, wizard_screen& s)
 {
 	std::string& desktop_f = g_flow.demo_dest.desktop_f;
 	std::string& parent_dir = g_flow.demo_dest.parent_dir;
@@ -139,6 +139,7 @@ int demo_pick_dest(int entering, wizard_screen& s)
 		grab_files_stop();	// the cancelled run's transfers go
 		(void)run_cancel_copy(dest_dir_path, parent_dir);	// what it did and did not is in the log
 		demo_install_is_running = 0;
+		run_under_way = 0;	// the user ended it: its copy deleted, or kept as it was
 	}
 	if (entering) {
 		grab_files_stop();
@@ -177,6 +178,13 @@ int demo_pick_dest(int entering, wizard_screen& s)
 	return 0;
 }
 
+int demo_pick_dest(int entering, wizard_screen& s)
+{
+	const int r = pick_dest_screen(entering, s);
+	s.text = net_release_note() + s.text;	// the release the folder is made for
+	return r;
+}
+
 int demo_run_patch(int, wizard_screen& s)
 {
 	// the first frame is that of a run not yet begun: Back and Continue carry on
@@ -189,6 +197,7 @@ int demo_done(int, wizard_screen& s)
 	s.next = wizard_quit;
 	s.title = T("Finished Web Demo Install");
 	finish_failed = stg.extract_error != 0;
+	run_under_way = 0;
 	if (finish_failed) {
 		s.text = T("There were problem installing the Vantor 9 web demo - it may not be usable.") + "\n\n" +
 		         run_failure_details(false);

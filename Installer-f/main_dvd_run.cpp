@@ -62,6 +62,7 @@ int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long fir
 	}
 	delete_files(dest_dir_path);
 	running = 1;
+	run_under_way = 1;
 	// a file the run could not delete is a failure of the run: its end names it
 	num_install_errors = delete_failures;
 	return 0;
@@ -258,8 +259,10 @@ static std::string done_text(int kind, bool errors)
 	if (kind == dvd_flow_scenery) return scenery_done_text(errors);
 	if (kind == dvd_flow_repair)
 		return errors ? T("There were errors during the repair; your copy of Vantor may not be usable.")
-		              : UTL_string_sub(T("I have finished repairing %1:install path% - click Back to return to the main "
-		                                 "menu."),
+		              // it checks the program's files only: the end says so, and claims no more
+		              : UTL_string_sub(T("I have finished repairing %1:install path%: I checked the files of Vantor "
+		                                 "itself and replaced those that were missing or damaged. I did not check the "
+		                                 "global scenery.\n\nClick Back to return to the main menu."),
 		                               wizard_shown_name(dest_dir_path, wizard_text_width));
 	return errors ? T("There were errors during the install; your copy of Vantor may not be usable.")
 	              : T("Installation was successful.");
@@ -301,8 +304,8 @@ static std::string error_text(int kind)
 		                                 : T("Nothing of yours was lost. Make room, then try again."));
 	const std::vector<install_failure>& failed = install_files_failures();
 	std::string text = done_text(kind, true) + "\n\n" + failures_text(failed);
-	const std::vector<std::string> left = UTIL_not_deleted(dest_dir_path);
-	if (!left.empty()) text += run_named_files(T("I could not delete these files:"), left);
+	const std::vector<UTIL_not_deleted_file> left = UTIL_not_deleted(dest_dir_path);
+	text += run_not_deleted_text(left);
 	// a fault on the disc meets a repair from it again; others a repair may mend
 	const size_t on_disc = std::count_if(failed.begin(), failed.end(), dvd_failure_on_disc);
 	if (on_disc)
@@ -323,6 +326,7 @@ static int done_screen(int entering, wizard_screen& s, const dvd_run_flow& flow)
 	s.title = T(flow.titles[3]);
 	const bool errors = num_install_errors > 0;
 	finish_failed = errors;
+	run_under_way = 0;
 	s.text = errors ? error_text(flow.kind) : done_text(flow.kind, false);
 	if (entering) xer << "Finish text: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
 	if (!errors) {

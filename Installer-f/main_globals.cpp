@@ -1,4 +1,5 @@
 #include "main_globals.h"
+#include "UTL_log.h"
 #include "UTL_translate.h"
 #include <cstring>
 
@@ -10,6 +11,7 @@ int demo_install_is_running = 0;
 int dvd_install_is_running = 0, repair_is_running = 0, scenery_install_is_running = 0;
 int num_install_errors = 0, want_file_disk = 0, current_disk = 0;
 int finish_failed = 0;
+int run_under_way = 0;
 
 std::string main_cmd_line_path(int argc, const char* const* argv)
 {
@@ -25,6 +27,14 @@ std::string main_elements_image(int language)
 	static const char* names[6] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
 	const char* n = (language >= 0 && language < 6) ? names[language] : names[0];
 	return std::string("RESOURCE:elements_") + n + ".png";
+}
+
+void main_log_interrupted(int signal)
+{
+	xer << "Interrupted: " << (signal ? "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")" : std::string("Quit"))
+	    << " ended the program while the run on " << UTL_log_safe(dest_dir_path)
+	    << " was under way. It is unfinished: the next start finishes it.\n";
+	xer.flush();
 }
 
 std::string T(const char* text) { return UTL_translate_string(text, 0); }

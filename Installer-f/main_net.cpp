@@ -38,6 +38,21 @@ void net_note_not_the_file(const std::string& cause)
 
 void net_note_failure(int slot) { net_note_not_the_file(net_cause_text(http.failure(slot))); }
 
+// Asking again cannot mend it by itself: the screen says why, and Next asks afresh.
+static void give_up(const std::string& cause)
+{
+	g_flow.net.gave_up_cause = cause;
+	xer << "Server check: " << cause << "\n";
+	xer.flush();
+	UTIL_directory_give_up();
+}
+
+std::string net_release_note()
+{
+	if (!g_flow.net.no_beta) return "";
+	return UTL_string_sub(T("No beta is offered now, so I am taking the current release, %1:release%."), install_name) + "\n\n";
+}
+
 // The next failure starts the pauses afresh.
 static void forget_failures()
 {
@@ -71,6 +86,7 @@ void net_directory_restart()
 	}
 	forget_failures();
 	net.extract_failures = 0;
+	net.gave_up_cause.clear();
 	UTIL_directory_restart();
 }
 
@@ -153,12 +169,19 @@ static void fetch_server_list()
 		return;
 	}
 	g_flow.net.extract_failures = 0;
-	if (stg.num_servers <= 0) {
-		// a list without mirrors cannot be installed from
-		xer << "The server list names no server.\n";
-		UTIL_directory_give_up();
+	// a list without a release or without mirrors cannot be installed from;
+	// it is asked for again with Next
+	if (r == net_list_no_release) {
+		UTIL_servers_clear();
+		give_up(UTL_string_sub(T("The server list of %1:site% names no release."), net_site_host));
 		return;
 	}
+	if (stg.num_servers <= 0) {
+		give_up(UTL_string_sub(T("The server list of %1:site% names no server."), net_site_host));
+		return;
+	}
+	g_flow.net.no_beta = r == net_list_no_beta;
+	if (g_flow.net.no_beta) xer << "The server list offers no beta: taking the current release, " << UTL_log_safe(install_name) << ".\n";
 	UTIL_choose_server(UTIL_pick_server(stg.num_servers, -1, pick_towards_top));
 }
 
@@ -293,7 +316,8 @@ std::string net_problem_text()
 	net_check_record& net = g_flow.net;
 	if (!net_has_problem()) return "";
 	std::string text = T("There was a problem reading information from the servers.");
-	if (stg.stage == stage_failed) return text + "\n\n" + T("Click Next to try again.");
+	if (stg.stage == stage_failed)
+		return text + "\n\n" + (net.gave_up_cause.empty() ? "" : net.gave_up_cause + "\n\n") + T("Click Next to try again.");
 	if (!net.failure_cause.empty()) text += "\n\n" + net.failure_cause;
 	unsigned long long now = xtim_class::microsecs();
 	if (now < net.retry_after) {

@@ -10,12 +10,16 @@ enum {
 	net_list_read = 0,		// stg.num_servers and the server arrays are filled
 	net_list_newer_installer = 1,	// *address names the page of a newer installer
 	net_list_bad_header = 2,	// a typed text file of a version or kind this installer does not read
-	net_list_not_a_list = 3		// no typed text file at all (a sign-in page, say): a failed fetch
+	net_list_not_a_list = 3,	// no typed text file at all (a sign-in page, say): a failed fetch
+	net_list_no_beta = 4,		// read as net_list_read: betas were asked for, and it offers none, so its release is taken
+	net_list_no_release = 5		// it names no release to take (its servers are not kept)
 };
 
-// Reads a downloaded "serverlist9.txt". Entries past the tenth are ignored; a
-// host is cut at its first "/" and a folder gets its leading "/"; an entry
-// with no usable host is skipped.
+// Reads a downloaded "serverlist9.txt". The release is its BETA line's when
+// betas are asked for and it has one, else its FINAL line's; each server's
+// folder ends in that release, wherever the lines stand. Entries past the
+// tenth are ignored; a host is cut at its first "/" and a folder gets its
+// leading "/"; an entry with no usable host is skipped.
 int net_read_server_list(const std::string& path, std::string* address);
 
 // One step of the fetch of the server list and the directory archive, and of
@@ -71,6 +75,12 @@ struct net_check_record {
 	bool               route_known = false;
 	std::string        route_asked;	// the proxy settings the requests went out with
 	std::string        cause_logged;	// the last cause written to the log
+	std::string        gave_up_cause;	// why asking again cannot mend it by itself (stage_failed), in the user's words
+	int                no_beta = 0;	// betas were asked for, the list offers none: its release is taken
 };
+
+// Betas were asked for and the server list offers none: that the current
+// release is taken instead, a paragraph of the screens that follow; empty otherwise.
+std::string net_release_note();
 
 #endif

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // A host as net_check wants it: a bare name. A trailing "/" (or a path after
 // the name) is cut off; blanks or control characters make it unusable.
@@ -39,16 +40,18 @@ int net_read_server_list(const std::string& path, std::string* address)
 	if (f.check_file(file_type_txt, versions, "SERVERS", nullptr) != 820) return net_list_bad_header;
 
 	UTIL_servers_clear();
+	UTIL_set_release(no_install_name);
+	std::string beta, final_release;
+	struct entry {
+		std::string host, folder, desc;
+	};
+	std::vector<entry> entries;
 	while (f.cursor < f.end) {
 		if (f.TXT_str_scan_match("ENDOFLIST", 1)) break;
 		if (f.TXT_str_scan_match("BETA", 1)) {
-			std::string name;
-			f.TXT_str_scan_eoln(&name);
-			if (stg.get_beta) UTIL_set_release(name);
+			f.TXT_str_scan_eoln(&beta);
 		} else if (f.TXT_str_scan_match("FINAL", 1)) {
-			std::string name;
-			f.TXT_str_scan_eoln(&name);
-			if (!stg.get_beta) UTIL_set_release(name);
+			f.TXT_str_scan_eoln(&final_release);
 		} else if (f.TXT_str_scan_match("INS_VERSION", 0)) {
 			int version = f.TXT_int_scan();
 			std::string where;
@@ -63,12 +66,17 @@ int net_read_server_list(const std::string& path, std::string* address)
 			f.TXT_str_scan_eoln(&host);
 			f.TXT_str_scan_eoln(&folder);
 			f.TXT_str_scan_eoln(&desc);
-			if (stg.num_servers >= server_slots) continue;	// only ten places
+			if (entries.size() >= server_slots) continue;	// only ten places
 			if (!clean_host(host) || !clean_folder(folder)) continue;
-			(void)UTIL_server_add(host, folder + install_name + "/", desc);	// there is room: checked above
+			entries.push_back({host, folder, desc});
 		} else {
 			f.TXT_str_scan_eoln(nullptr);
 		}
 	}
-	return net_list_read;
+	// no beta offered: those who asked for one get the release everyone gets
+	const std::string& release = stg.get_beta && !beta.empty() ? beta : final_release;
+	if (release.empty()) return net_list_no_release;
+	UTIL_set_release(release);
+	for (const entry& e : entries) (void)UTIL_server_add(e.host, e.folder + release + "/", e.desc);	// at most ten: room for each
+	return stg.get_beta && beta.empty() ? net_list_no_beta : net_list_read;
 }

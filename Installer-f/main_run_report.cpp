@@ -74,7 +74,7 @@ std::string run_local_error_text(int err, const std::string& folder, float more_
 {
 	std::string out = UTL_string_sub(T("I could not save the files on this computer: %1:cause%.\nFolder: %2:folder%"),
 	                                 error_str(err), wizard_shown_name(folder, wizard_text_width));
-	if (more_kb > 0) out += "\n" + UTL_string_sub(T("About %1:size% more free space is needed there."), size_string(more_kb));
+	if (more_kb > 0) out += "\n" + UTL_string_sub(T("About %1:size% more free space is needed there."), size_string(more_kb, 1));
 	return out + "\n\n";
 }
 
@@ -87,6 +87,28 @@ std::string run_named_files(const std::string& heading, const std::vector<std::s
 		                                                     "and %1:number% more file", "and %1:number% more files"),
 		                                int_str((int)(paths.size() - run_names_shown)));
 	return out + "\n\n";
+}
+
+std::string run_not_deleted_text(const std::vector<UTIL_not_deleted_file>& files)
+{
+	// the files under each cause, in the order the causes come
+	std::vector<int> errors;
+	for (const UTIL_not_deleted_file& f : files)
+		if (std::find(errors.begin(), errors.end(), f.err) == errors.end()) errors.push_back(f.err);
+	std::string out;
+	for (int err : errors) {
+		std::vector<std::string> paths;
+		for (const UTIL_not_deleted_file& f : files)
+			if (f.err == err) paths.push_back(f.local);
+		const bool several = paths.size() > 1;
+		// no failed deletion known: something put the file back since
+		const std::string heading =
+			!err ? (several ? T("I could not delete these files:") : T("I could not delete this file:"))
+			     : UTL_string_sub(several ? T("I could not delete these files: %1:cause%.") : T("I could not delete this file: %1:cause%."),
+			                      error_str(err));
+		out += run_named_files(heading, paths);
+	}
+	return out;
 }
 
 // The sentence that gives a file's cause (or, `several`, that of several
@@ -177,6 +199,9 @@ std::string run_failure_details(bool rerun_resumes)
 		}
 		out += "\n\n";
 	}
+	// a deletion that failed here (a permission, an immutable file) is the user's to mend
+	if (!o.not_deleted.empty()) advice[advice_mend] = true;
+	out += run_not_deleted_text(o.not_deleted);
 	if (o.local_error) {
 		out += rerun_resumes ? T("Nothing of yours was lost. Make room, then run this updater again: it fetches only what is "
 		                         "still missing.")

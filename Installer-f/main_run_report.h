@@ -27,6 +27,10 @@ std::string run_failure_details(bool rerun_resumes);
 // A write that failed here: the cause, the folder and, when known, about how
 // much more room (kB) is needed there; a paragraph of a finish screen.
 std::string run_local_error_text(int err, const std::string& folder, float more_kb);
+struct UTIL_not_deleted_file;
+// The files a run was to delete and could not, by their place in the copy,
+// under why each deletion failed; paragraphs of a finish screen (empty for none).
+std::string run_not_deleted_text(const std::vector<UTIL_not_deleted_file>& files);
 // `heading`, then the first few of `paths` by their place in the copy, one a
 // line, and how many more; a paragraph of a finish screen.
 std::string run_named_files(const std::string& heading, const std::vector<std::string>& paths);

@@ -1,18 +1,19 @@
 #include "main_status.h"
 #include "main_globals.h"
 #include "io_utils.h"
+#include "utils.h"
 #include "utils_records.h"
 #include "UTL_translate.h"
 #include "OGL_fonts.h"
 #include <cmath>
 #include <cstdio>
 
-std::string size_string(float kb)
+std::string size_string(float kb, int at_least)
 {
 	char buf[64];
 	if (kb > 1024000.0f) {
 		// the whole and the tenths apart: each language has its own decimal mark
-		snprintf(buf, sizeof(buf), "%.1f", kb / 1048576.0f);
+		snprintf(buf, sizeof(buf), "%.1f", at_least ? ceilf(kb / 104857.6f) / 10 : kb / 1048576.0f);
 		std::string whole = buf, tenths = "0";
 		size_t dot = whole.find('.');
 		if (dot != std::string::npos) {
@@ -21,8 +22,11 @@ std::string size_string(float kb)
 		}
 		return UTL_string_sub(UTL_translate_string("%1:whole%.%2:tenths% GB", 0), whole, tenths);
 	}
-	if (kb > 1024.0f) return UTL_string_sub(UTL_translate_string("%1:size% MB", 0), flt_str("%.0f", kb / 1024.0f));
-	return UTL_string_sub(UTL_translate_string("%1:size% KB", 0), flt_str("%.0f", kb));
+	if (kb > 1024.0f)
+		return UTL_string_sub(UTL_translate_string("%1:size% MB", 0), flt_str("%.0f", at_least ? ceilf(kb / 1024.0f) : kb / 1024.0f));
+	// "0 KB" would say nothing is there
+	if (kb < 1.0f && !at_least) return UTL_translate_string("less than 1 KB", 0);
+	return UTL_string_sub(UTL_translate_string("%1:size% KB", 0), flt_str("%.0f", at_least ? ceilf(kb) : kb));
 }
 
 std::string int_str(int n)
@@ -68,35 +72,22 @@ std::string rate_str(float kb_per_second)
 // room for the quotes and the full stop of the sentence around it
 std::string wizard_shown_name(const std::string& name, float width) { return OGL_fit_tail(name, width - 24, 0); }
 
-std::string wizard_existing_folder(const std::string& path)
-{
-	std::string p = path;
-	while (!p.empty()) {
-		if (dir_exists(p)) return p;
-		if (p == "/") break;
-		if (p.back() == '/') p.pop_back();
-		size_t slash = p.rfind('/');
-		if (slash == std::string::npos) return "";
-		p.erase(slash + 1);
-	}
-	return "";
-}
-
-int wizard_disk_space_text(const std::string& enough_text, const std::string& short_text, std::string& text)
+int wizard_disk_space_text(const std::string& enough_text, const std::string& short_text, std::string& text, float* short_kb)
 {
 	text.clear();
-	std::string where = wizard_existing_folder(dest_dir_path);
+	std::string where = UTIL_existing_folder(dest_dir_path);
 	uint64_t total_bytes = 0, free_bytes = 0;
 	// asked for an entry inside the folder, so a folder that is itself a mount
 	// point is measured on its own volume
 	if (where.empty() || get_free_space(where + ".", &total_bytes, &free_bytes) != 0) return -1;
-	float total = (float)(total_bytes / 1000);
-	float free_kb = (float)(free_bytes / 1000);
-	int fits = free_kb >= stg.total_kb_install;
+	// what the disk will take, not what the listing adds up to
+	const uint64_t need = UTIL_install_room_bytes(dest_dir_path);
+	int fits = free_bytes >= need;
+	if (short_kb) *short_kb = fits ? 0 : (float)((need - free_bytes) / 1000.0);
 	text = UTL_string_sub(UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\n"
 	                                           "Disk space needed to install: %3:required disk space%\n\n%4:status message%", 0),
-	                      size_string(total), size_string(free_kb), size_string(stg.total_kb_install),
-	                      fits ? enough_text : short_text);
+	                      size_string((float)(total_bytes / 1000)), size_string((float)(free_bytes / 1000)),
+	                      size_string((float)(need / 1000.0)), fits ? enough_text : short_text);
 	return fits;
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-std::string size_string(float kb);
+// A size in KB, MB or GB; `at_least`: rounded up in its unit, so that as
+// much room as it says is never too little.
+std::string size_string(float kb, int at_least = 0);
 std::string int_str(int n);
 std::string flt_str(const char* format, float value);
 // A duration; `genitive` when the sentence puts it after a preposition that
@@ -18,15 +20,16 @@ std::string rate_str(float kb_per_second);
 // long name keeps a sentence to a line or two more and inside its panel.
 std::string wizard_shown_name(const std::string& name, float width);
 
-// The nearest folder of a path that exists (the path itself when it does),
-// so a destination not created yet is asked about on its volume.
-std::string wizard_existing_folder(const std::string& path);
-// The disk-space text for dest_dir_path; returns -1 when the volume cannot be
-// asked (no text), 1 when the install fits (free space equal to the need is
-// enough), 0 when it does not.
-int wizard_disk_space_text(const std::string& enough_text, const std::string& short_text, std::string& text);
+// The disk-space text for dest_dir_path, asked of the volume of its nearest
+// folder that exists (a destination not created yet): the room the files to
+// install take there (UTIL_install_room_bytes) against the free space; -1 when
+// the volume cannot be asked (no text), 1 when the install fits (free space
+// equal to the need is enough), 0 when it does not. short_kb (optional): how
+// much more room (kB) it needs there, 0 when it fits.
+int wizard_disk_space_text(const std::string& enough_text, const std::string& short_text, std::string& text,
+                           float* short_kb = nullptr);
 // Draws that text; 1 when the install fits or the volume cannot be asked.
-int UTIL_disk_space(const std::string& enough_text, const std::string& short_text);
+int UTIL_disk_space(const std::string& enough_text, const std::string& short_text, float* short_kb = nullptr);
 
 // One frame of a web install's bar, 0..1: the share done of the whole (the
 // run's working seconds behind it of those behind and ahead), eased in over

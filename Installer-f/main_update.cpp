@@ -125,16 +125,20 @@ int net_check_disk(int entering, wizard_screen& s)
 		s.next = net_done;
 		return 1;
 	}
+	float short_kb = 0;
 	if (UTIL_disk_space(T("You have enough free disk space to update Vantor 9"),
-	                    T("You do not have enough free disk space to update Vantor 9.")))
+	                    T("You do not have enough free disk space to update Vantor 9."), &short_kb))
 		s.text = UTL_string_sub(T("You are about to download %1:download size% of compressed data to update to "
 		                          "%2:install name%."),
-		                        size_string(stg.total_kb_download), install_name);
+		                        size_string(UTIL_download_kb()), install_name);
 	else {
 		s.next = nullptr;
 		s.text = T("There is a newer version of Vantor 9 available, but you do not have enough free disk space to "
-		           "download and install the update.\n\nPlease free some space on your hard drive.");
+		           "download and install the update.\n\nPlease free some space on your hard drive.") + " " +
+		         UTL_string_sub(T("About %1:size% more free space is needed there."), size_string(short_kb, 1));
 	}
+	s.text = net_release_note() + s.text;
+	if (entering) xer << "Disk check: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
 	return 0;
 }
 
@@ -149,7 +153,8 @@ int net_done(int entering, wizard_screen& s)
 	s.next = wizard_quit;
 	s.title = T("Finished Web Update");
 	if (net_was_current) {
-		s.text = UTL_string_sub(T("This copy of Vantor (%1:install path%) is already up to date."), wizard_shown_name(dest_dir_path, wizard_text_width));
+		s.text = net_release_note() + UTL_string_sub(T("This copy of Vantor (%1:install path%) is already up to date."),
+		                                             wizard_shown_name(dest_dir_path, wizard_text_width));
 	} else if (stg.extract_error) {
 		// what stopped it decides the advice: another server helps with neither a full disk nor a lost network
 		s.text = T("There were problems updating Vantor.") + "\n\n" + run_failure_details(true);
@@ -158,6 +163,7 @@ int net_done(int entering, wizard_screen& s)
 	}
 	if (entering) xer << "Finish text: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
 	finish_failed = stg.extract_error && !net_was_current;
+	run_under_way = 0;
 	if (finish_failed) return 0;
 	s.choice_labels.push_back(T("Fly Vantor Now"));
 	s.choice_funcs.push_back(dvd_do_run_sim);

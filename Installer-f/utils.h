@@ -167,6 +167,28 @@ int  choose_files(const std::string& folder);	// 0 when the user cancelled
 // The stg totals (kB to fetch and install, files to install and delete) from the choices made.
 void recalc_disk_sizes();
 
+// --- room
+// Where the disk takes what a run writes: the room (bytes) that placing the
+// listed files `files` (indices of sim_info) into the copy at `copy` takes on
+// the volume that holds `where`, each file's listed size (whole kB rounded
+// down, so at most 999 bytes more) rounded up to the volume's blocks, with the
+// entries it adds to its folders and the folders the run makes; and, when the
+// temporary folder is there, the largest of their archives. 0 when `where`
+// leads to no volume.
+uint64_t UTIL_room_bytes(const std::string& copy, const std::string& where, const std::vector<int>& files);
+// What that room is short of the volume's free space, kB; 0 when it fits.
+float    UTIL_more_room_kb(const std::string& copy, const std::string& where, const std::vector<int>& files);
+// The room the files recalc_disk_sizes counted to install take where the copy
+// at `copy` is (or is to be made); counted once for each count of the files.
+uint64_t UTIL_install_room_bytes(const std::string& copy);
+// The nearest folder of a path that exists (the path itself when it is one),
+// ending in "/"; empty when none does.
+std::string UTIL_existing_folder(const std::string& path);
+// The kB to download for the files recalc_disk_sizes counted: their listed
+// archive sizes, each half a kB more, what the listing's rounding down drops
+// on average.
+float    UTIL_download_kb();
+
 // --- folders and deletions
 int  make_dirs(const std::string& folder);	// every folder at once: make_dirs_start, then the steps
 // Makes the folders up to the copy's and claims the copy (0, or the error
@@ -186,8 +208,8 @@ int  make_dirs_running();	// 1 between make_dirs_start and the step that ends it
 // folders that leaves empty; claims the copy first, and does nothing when another installer holds it.
 void delete_files(const std::string& folder);
 // The files of the copy in `folder` that the run was to delete and are still
-// there (delete_files counted each in delete_failures).
-std::vector<std::string> UTIL_not_deleted(const std::string& folder);
+// there, each with why its deletion failed (counted in delete_failures).
+std::vector<UTIL_not_deleted_file> UTIL_not_deleted(const std::string& folder);
 // Tells the user that the folder path of the copy at folder could not be made (errno err).
 void make_dir_error(const std::string& folder, std::string path, int err);
 
@@ -323,6 +345,7 @@ struct grab_outcome {
 	grab_attempt             not_sent;	// the first the servers would not deliver, else why -1
 	int                      not_sent_files = 0;	// how many they would not
 	int                      not_listable = 0;	// listed paths this installer cannot take, named in missing
+	std::vector<UTIL_not_deleted_file> not_deleted;	// files it was to delete and could not
 };
 grab_outcome grab_run_outcome();	// read once grab_files has answered grab_done or grab_failed
 

@@ -113,6 +113,7 @@ int choose_files(const std::string& folder)
 	local_paths locals;
 	// a run starts here in every flow: the last run's failures are history
 	g_engine.delete_failures = 0;
+	g_engine.delete_errors.clear();
 	g_engine.stg.download_error = 0;
 	g_engine.stg.extract_error = 0;
 
@@ -183,6 +184,8 @@ void recalc_disk_sizes()
 	g_engine.stg.total_kb_install = 0;
 	g_engine.stg.files_to_install = 0;
 	g_engine.stg.files_to_delete = 0;
+	g_engine.room.files.clear();
+	++g_engine.room.chosen;
 	local_paths locals;
 	for (int i = 0; i < (int)sim_info.size(); ++i) {
 		const file_version_struct& v = sim_info[i].versions.back();
@@ -193,6 +196,7 @@ void recalc_disk_sizes()
 			g_engine.stg.total_kb_download += v.kb1;
 			g_engine.stg.total_kb_install += v.kb2;
 			g_engine.stg.files_to_install += 1;
+			g_engine.room.files.push_back(i);
 		}
 		if ((gone || tile_dropped(v)) && v.up_to_date && !locals.shadowed(i)) g_engine.stg.files_to_delete += 1;
 	}

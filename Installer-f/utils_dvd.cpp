@@ -195,26 +195,13 @@ int install_files_disc_left() { return g_engine.disc_left; }
 
 static bool is_no_room(int err) { return err == ENOSPC || err == EDQUOT; }
 
-// About how much more room (kB) the files not placed yet need where `folder`
-// is: what they unpack to when the copy is there, their largest archive when
-// the run's folder is.
+// About how much more room (kB) the files not placed yet need where `folder` is.
 static float more_room_kb(const std::string& copy, const std::string& folder)
 {
-	struct stat at, st;
-	const bool here = stat(folder.c_str(), &at) == 0;
-	const bool copy_here = !here || (stat(copy.c_str(), &st) == 0 && st.st_dev == at.st_dev);
-	const bool temp_here = !here || (stat(UTIL_run_folder().c_str(), &st) == 0 && st.st_dev == at.st_dev);
-	float install = 0, archive = 0;
-	for (int i = 0; i < (int)sim_info.size(); ++i) {
-		if (!want(i)) continue;
-		const file_version_struct& v = sim_info[i].versions.back();
-		install += v.kb2;
-		archive = std::max(archive, v.kb1);
-	}
-	uint64_t total = 0, free_bytes = 0;
-	const float free_kb = get_free_space(folder, &total, &free_bytes) == 0 ? (float)(free_bytes / 1000) : 0;
-	const float need = (copy_here ? install : 0) + (temp_here ? archive : 0) - free_kb;
-	return need > 0 ? need : 0;
+	std::vector<int> left;
+	for (int i = 0; i < (int)sim_info.size(); ++i)
+		if (want(i)) left.push_back(i);
+	return UTIL_more_room_kb(copy, folder, left);
 }
 
 // The disk (or quota) is full: every later file would fail the same way. The

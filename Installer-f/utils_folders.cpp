@@ -294,7 +294,10 @@ int UTIL_delete_listed(const std::string& folder, const std::string& local, cons
 	if (r == ENOENT || r == ENOTDIR) r = 0;
 	if (r != 0) {
 		++g_engine.delete_failures;
+		g_engine.delete_errors[local] = r;
 		xer << "Could not delete " << UTL_log_safe(local) << ": " << error_str(r) << " (" << r << ").\n";
+	} else {
+		g_engine.delete_errors.erase(local);
 	}
 	if (stg.log_actions) xer << verb << UTL_log_safe(local) << ", with result=" << r << ".\n";
 	return r;
@@ -323,14 +326,16 @@ void UTIL_remove_empty_folders(const std::string& folder, const std::set<std::st
 	}
 }
 
-std::vector<std::string> UTIL_not_deleted(const std::string& folder)
+std::vector<UTIL_not_deleted_file> UTIL_not_deleted(const std::string& folder)
 {
-	std::vector<std::string> out;
+	std::vector<UTIL_not_deleted_file> out;
 	for (const auto& h : g_engine.sim_info) {
 		if (h.versions.empty() || !h.versions.back().want_delete) continue;
 		const std::string local = UTIL_local_path(folder, h.versions.back());
 		struct stat st;
-		if (lstat(local.c_str(), &st) == 0) out.push_back(local);
+		if (lstat(local.c_str(), &st) != 0) continue;
+		const auto why = g_engine.delete_errors.find(local);
+		out.push_back({local, why != g_engine.delete_errors.end() ? why->second : 0});
 	}
 	return out;
 }

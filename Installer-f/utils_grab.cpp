@@ -313,6 +313,7 @@ void grab_files_stop()
 	g_grab.check_next = 0;
 	g_grab.check_read = 0;
 	g_grab.check_wrong.clear();
+	g_grab.not_deleted.clear();
 	grab_meter_reset();
 }
 
@@ -723,8 +724,9 @@ static int hand_over(const std::string& folder, int i, int f, int sel, const std
 std::string grab_full_disk_text(float more_kb)
 {
 	if (!(more_kb > 0)) return UTL_translate_string("The disk that holds this folder is full.", 0);
-	// "about" takes the genitive in Russian, as in the time left
-	const long long mb = std::max(1LL, std::min((long long)INT_MAX, (long long)lroundf(std::min(more_kb / 1024, 2e9f))));
+	// "about" takes the genitive in Russian, as in the time left; rounded up, so
+	// that making as much room as it says is enough
+	const long long mb = std::max(1LL, std::min((long long)INT_MAX, (long long)ceilf(std::min(more_kb / 1024, 2e9f))));
 	return UTL_string_sub(UTL_translate_plural_genitive((int)mb,
 	                                                    "The disk that holds this folder is full: about %1:megabytes% "
 	                                                    "megabyte more free space is needed there.",
@@ -745,23 +747,15 @@ void grab_local_failure_alert(int err) { local_failure_alert(err, temp_path, 0);
 
 static bool given_up(int f);
 
-// The room (kB) the run still needs where `folder` is: the files it has not
-// installed yet, where the copy is, and the largest of their archives, where
-// the temporary folder is.
-static float room_needed_kb(const std::string& folder)
+// The files the run has not installed yet, nor given up.
+static std::vector<int> files_left()
 {
-	struct stat at, copy, temp;
-	bool here = stat(folder.c_str(), &at) == 0;
-	bool copy_here = !here || (stat(g_grab.folder.c_str(), &copy) == 0 && copy.st_dev == at.st_dev);
-	bool temp_here = !here || (stat(temp_path.c_str(), &temp) == 0 && temp.st_dev == at.st_dev);
-	float install = 0, archive = 0;
+	std::vector<int> left;
 	for (size_t f = 0; f < sim_info.size(); ++f) {
 		const file_version_struct& v = sim_info[f].versions.back();
-		if (!v.want_download || v.up_to_date || g_grab.written.count((int)f) || given_up((int)f)) continue;
-		install += v.kb2;
-		if (v.kb1 > archive) archive = v.kb1;
+		if (v.want_download && !v.up_to_date && !g_grab.written.count((int)f) && !given_up((int)f)) left.push_back((int)f);
 	}
-	return (copy_here ? install : 0) + (temp_here ? archive : 0);
+	return left;
 }
 
 // A write failed on this computer (errno err, in folder): no server is to
@@ -775,12 +769,7 @@ static void local_failure(const std::string& local, int err, const std::string& 
 	g_grab.local_error = err;
 	g_grab.local_folder = folder;
 	g_grab.local_more_kb = 0;
-	if (err == ENOSPC || err == EDQUOT) {
-		uint64_t total = 0, free_bytes = 0;
-		float need = room_needed_kb(folder);
-		float free_kb = get_free_space(folder + ".", &total, &free_bytes) == 0 ? (float)(free_bytes / 1000) : 0;
-		g_grab.local_more_kb = need - free_kb > file_kb ? need - free_kb : file_kb;
-	}
+	if (err == ENOSPC || err == EDQUOT) g_grab.local_more_kb = std::max(UTIL_more_room_kb(g_grab.folder, folder, files_left()), file_kb);
 	xer << "Stopped at " << UTL_log_safe(place_in_copy(local)) << ": a write in " << UTL_log_safe(folder) << " failed: " << error_str(err)
 	    << " (" << err << ").\n";
 	xer.flush();	// the alert waits for the user: the log says why meanwhile
@@ -979,6 +968,24 @@ static void report_check()
 	          more_files_line(g_grab.check_wrong.size()), t_alert);
 }
 
+// A path the check found still there whose deletion failed in this run is
+// one the run could not delete, with why; only what came back after it was
+// deleted is a file changed since.
+static void take_not_deleted()
+{
+	std::vector<std::pair<std::string, std::string>> changed;
+	for (const auto& w : g_grab.check_wrong) {
+		const auto why = g_engine.delete_errors.find(w.first);
+		if (why == g_engine.delete_errors.end()) {
+			changed.push_back(w);
+			continue;
+		}
+		g_grab.not_deleted.push_back({w.first, why->second});
+		xer << "Not deleted: " << UTL_log_safe(place_in_copy(w.first)) << " (" << error_str(why->second) << ").\n";
+	}
+	g_grab.check_wrong.swap(changed);
+}
+
 // An identity vouches for a file's bytes only on a volume that marks every
 // change after a look; elsewhere (coarse time stamps, a network volume) the
 // file is read back. One probe per volume, in the folder of its first file.
@@ -1013,8 +1020,9 @@ static int check_step(const std::string& folder)
 	g_grab.written.clear();
 	g_grab.placed.clear();
 	g_grab.deleted.clear();
+	take_not_deleted();
 	// a listed file the reader could not take is not in the copy: no success
-	if (!g_grab.failed.empty() || !g_grab.check_wrong.empty() || UTIL_listed_refused()) {
+	if (!g_grab.failed.empty() || !g_grab.check_wrong.empty() || !g_grab.not_deleted.empty() || UTIL_listed_refused()) {
 		report_given_up();
 		if (!g_grab.check_wrong.empty()) report_check();
 		g_engine.stg.extract_error = 1;
@@ -1200,9 +1208,10 @@ grab_outcome grab_run_outcome()
 {
 	grab_outcome o;
 	if (g_grab.checking) {
-		for (const grab_check_item& c : g_grab.check_files) o.installed += !c.sig_want.empty();
-		o.installed -= (int)g_grab.check_wrong.size();
-		if (o.installed < 0) o.installed = 0;
+		// a path deleted that came back was never one of the files installed
+		std::set<std::string> wrong;
+		for (const auto& w : g_grab.check_wrong) wrong.insert(w.first);
+		for (const grab_check_item& c : g_grab.check_files) o.installed += !c.sig_want.empty() && !wrong.count(c.local);
 	} else {
 		o.installed = (int)g_grab.written.size();
 	}
@@ -1228,6 +1237,7 @@ grab_outcome grab_run_outcome()
 	}
 	o.not_on_servers = all_missing;
 	o.not_listable = UTIL_listed_refused();
+	o.not_deleted = g_grab.not_deleted;
 	// each missing file's own cause; one the run did not come to was left when it stopped
 	std::map<std::string, grab_not_installed> cause;
 	for (const grab_failure& g : g_grab.failed) cause[g.destination] = {g.destination, g.tries.telling.why, g.tries.telling};

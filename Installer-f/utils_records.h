@@ -46,6 +46,14 @@ struct UTIL_refused_path {
 	std::string why;
 };
 
+// A listed file of the copy that a run was to delete and that is still
+// there: its local path and why its deletion failed (an errno; 0 when no
+// deletion of it failed, so something else put it back).
+struct UTIL_not_deleted_file {
+	std::string local;
+	int         err = 0;
+};
+
 // A listed path and its versions.
 struct file_history_struct {
 	std::vector<file_version_struct> versions;	// oldest first; back() is current
@@ -125,6 +133,16 @@ struct install_failure {
 
 enum { server_slots = 10 };	// mirrors a server list may name
 
+// The files the last recalc_disk_sizes counted to install, and the room the
+// disk check found they take (UTIL_install_room_bytes), kept until either changes.
+struct UTIL_room_record {
+	std::vector<int> files;
+	unsigned         chosen = 0;	// recalc_disk_sizes calls so far
+	unsigned         counted = ~0u;	// the call whose files `bytes` counts
+	std::string      copy;
+	uint64_t         bytes = 0;
+};
+
 // Everything the engine keeps between calls that the wizard sets or shows: the
 // engine owns it; the wizard fills the release, servers and temporary folder
 // before it starts a run, and reads the progress and errors back.
@@ -136,7 +154,9 @@ struct UTIL_engine_state {
 	int want_global = 1;
 	std::set<std::string> deleted_files;	// folders the download pump emptied
 	std::vector<UTIL_refused_path> refused_listed;	// listed lines refused by the last read_directory
+	UTIL_room_record room;	// the disk check's count
 	int delete_failures = 0;		// deletions that failed since the run began
+	std::map<std::string, int> delete_errors;	// ... each listed path by its errno
 	// What a failed web run named: the remote paths of the files no server
 	// would give, the local paths its final check found not the release's,
 	// the temporary folder's file that could not be stored.
@@ -391,6 +411,7 @@ struct UTIL_grab_run {
 	int                       check_out = 0;
 	int                       check_read = 0;
 	std::vector<std::pair<std::string, std::string>> check_wrong;	// local path, what was found
+	std::vector<UTIL_not_deleted_file> not_deleted;	// paths the run could not delete, still there at its check
 	grab_meter                meter;	// the run's pace
 	grab_unpack_meter         unpack_meter;	// the unpack set's
 };

@@ -434,7 +434,7 @@ int delete_known_folder(const std::string& path, const file_identity& id, const 
 	return delete_folder_named(path, &id, last);
 }
 
-int get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes)
+int get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes, uint64_t* block)
 {
 	FSRef ref;
 	std::string leaf;
@@ -444,6 +444,7 @@ int get_free_space(const std::string& path, uint64_t* total, uint64_t* free_byte
 	if (statvfs(ref.path.c_str(), &v) != 0) return -35;
 	if (total) *total = (uint64_t)v.f_blocks * v.f_frsize;
 	if (free_bytes) *free_bytes = (uint64_t)v.f_bavail * v.f_frsize;
+	if (block) *block = v.f_frsize ? v.f_frsize : v.f_bsize;
 	return 0;
 }
 

@@ -83,8 +83,9 @@ int     copy_file_recursive(const std::string& from, const std::string& to);
 // never followed, and no folder of another volume (a mount point) is entered.
 // It goes on past a failure and returns the first one.
 int     recursive_delete_folder(const std::string& path);
-// Bytes of the volume holding path's folder and those free to the user; -35 when statvfs fails.
-int     get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes);
+// Bytes of the volume holding path's folder and those free to the user, and
+// (block, optional) the size of the blocks it gives a file; -35 when statvfs fails.
+int     get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes, uint64_t* block = nullptr);
 int     show_make_dir_err(int code);	// 1 when a make_folder result is worth telling (not 0, EEXIST, -48)
 int     show_del_err(int code);	// always 0: a failed deletion is not told
 // Starts app (an X.app folder runs its program) with "-path arg" when arg is

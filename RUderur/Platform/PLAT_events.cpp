@@ -3,8 +3,25 @@
 #include "PLAT_gl.h"
 #include <SDL.h>
 #include <cmath>
+#include <csignal>
 
 static int s_exposed = 0;
+static volatile sig_atomic_t s_quit_signal = 0;
+static int s_quit_queued = 0;
+
+// Only notes the signal: the quit is queued on the main thread, where SDL may be called.
+static void on_quit_signal(int sig) { s_quit_signal = sig; }
+
+void PLAT_catch_quit_signals()
+{
+	struct sigaction sa = {};
+	sa.sa_handler = on_quit_signal;
+	sigemptyset(&sa.sa_mask);
+	sa.sa_flags = SA_RESTART | SA_RESETHAND;
+	for (int sig : {SIGINT, SIGTERM}) (void)sigaction(sig, &sa, nullptr);	// valid signals and a valid record: it cannot fail
+}
+
+int PLAT_quit_signal() { return s_quit_signal; }
 
 void PLAT_events_reset() { s_exposed = 0; }
 
@@ -115,6 +132,11 @@ static SDL_Event s_peeked;
 int PLAT_peek_event(PLAT_event* out, int timeout_ms)
 {
 	if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+	if (s_quit_signal && !s_quit_queued) {
+		SDL_Event quit = {};
+		quit.type = SDL_QUIT;
+		s_quit_queued = SDL_PushEvent(&quit) == 1;	// a full queue: pushed again at the next look
+	}
 	if (timeout_ms >= 0 && !SDL_WaitEventTimeout(nullptr, timeout_ms)) return 0;
 	while (SDL_PeepEvents(&s_peeked, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
 		if (PLAT_convert_event(s_peeked, out) != PLAT_ev_null) {

@@ -62,5 +62,11 @@ void PLAT_flush_events();
 void PLAT_events_reset();
 // Current modifier state as PLAT_mod_* bits.
 unsigned PLAT_modifiers();
+// SIGINT and SIGTERM ask the program to quit: the next look at the events
+// finds a quit, as the close box gives. A second one of them ends the program
+// at once, as it would have.
+void PLAT_catch_quit_signals();
+// The signal that asked the program to quit; 0 when none did.
+int  PLAT_quit_signal();
 
 #endif

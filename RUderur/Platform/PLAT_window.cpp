@@ -1,5 +1,6 @@
 // SDL2 stand-in for the window, the display and the GL contexts.
 #include "PLAT_gl.h"
+#include "PLAT_events.h"
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,9 @@ static SDL_Window* s_window[2] = {nullptr, nullptr};
 static int video_up()
 {
 	if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
-	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");	// SIGINT and SIGTERM become the quit command
+	// SIGINT and SIGTERM become the quit command through handlers of our own,
+	// which also keep which signal it was
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// The windows are X windows with GLX contexts: without an X display SDL
 	// would fall back to a driver that draws nowhere and the program would run
 	// on unseen. (SDL_VIDEODRIVER in the environment still wins.)
@@ -19,7 +22,10 @@ static int video_up()
 	// window's focus; a program whose frames are slow takes both at once, and
 	// with no window manager every window takes the focus as it is shown.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return 1;
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+		PLAT_catch_quit_signals();
+		return 1;
+	}
 	static int told = 0;
 	if (!told++) {
 		const char* d = getenv("DISPLAY");

@@ -140,7 +140,8 @@ TEST_F(SceneryWindow, ATileThatCannotBeDeletedIsNamedAndNoSuccessIsSaid)
 	const size_t finish = l.find("Finish text: ");
 	ASSERT_NE(std::string::npos, finish) << l;
 	const std::string told = l.substr(finish, l.find('\n', finish) - finish);
-	EXPECT_NE(std::string::npos, told.find("I could not delete these files:\\x0a   " + c)) << told;
+	EXPECT_NE(std::string::npos, told.find("I could not delete this file: Operation not permitted. Perhaps you do not have "
+	                                       "access to a directory or file system.\\x0a   " + c)) << told;
 	EXPECT_NE(std::string::npos, told.find("There were errors while removing your scenery.")) << told;
 	EXPECT_EQ(std::string::npos, told.find("successfully")) << told;
 	EXPECT_TRUE(exists(copy + c));

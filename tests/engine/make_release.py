@@ -3,7 +3,7 @@
 
   make_release.py web   OUT   a web release on a mirror folder, and an installed copy to update
   make_release.py dvd   OUT   two disc folders and a fresh install target
-  make_release.py bench OUT COUNT KB   a release of COUNT files of about KB kilobytes each
+  make_release.py bench OUT COUNT KB   a release of COUNT files of about KB kilobytes each (0.5: 500 bytes)
   make_release.py names OUT  a web release whose names hold what a URL must escape
 
 OUT/mirror/REL/...        archives (listed path + ".zip", leaf name inside) and directory.txt.zip
@@ -229,7 +229,7 @@ def bench(out, count, kb, per_folder=100):
     tree = os.path.join(out, "tree")
     d = Directory()
     rnd = random.Random(7)
-    size = kb * 1000
+    size = int(kb * 1000)
     for k in range(count):
         listed = "All/Resources/set%02d/file_%04d.bin" % (k // per_folder, k)
         noise = rnd.randbytes(size // 2)
@@ -280,7 +280,7 @@ def main():
     elif kind == "names":
         names(out)
     elif kind == "bench":
-        bench(out, int(sys.argv[3]), int(sys.argv[4]), *[int(a) for a in sys.argv[5:6]])
+        bench(out, int(sys.argv[3]), float(sys.argv[4]), *[int(a) for a in sys.argv[5:6]])
     else:
         sys.exit("unknown kind " + kind)
 

@@ -404,7 +404,8 @@ static std::string other_bytes(const std::string& data)
 // Between the unpacking and the finish, files the run installed are changed in
 // each way another program can, and a file it deleted comes back: the final
 // check names each one and the run ends as failed. The check reads back only
-// what changed, so each row leaves to its identity as little as it can.
+// what changed, so each row leaves to its identity as little as it can. A file
+// the run could not delete is named as such, with why, not as changed.
 TEST_F(WebInstall, FinalCheckNamesWhatChangedSinceTheRunWroteIt)
 {
 	struct fault {
@@ -442,6 +443,15 @@ TEST_F(WebInstall, FinalCheckNamesWhatChangedSinceTheRunWroteIt)
 	};
 	ready_keeping_changes();
 	g_engine.server_name[0] = kGood;	// no failed transfer sends the cursor back over what was changed
+	// a file the release dropped that no one may delete: immutable as root, in
+	// a folder without write permission otherwise
+	const std::string stuck = copy_dir + "Resources/old_data/gone.dat";
+	const bool root = geteuid() == 0;
+	ASSERT_EQ(0, sh(root ? "chattr +i '" + stuck + "'" : "chmod a-w '" + copy_dir + "Resources/old_data'"));
+	struct deletable_again {
+		std::string cmd;
+		~deletable_again() { (void)system(cmd.c_str()); }
+	} again{root ? "chattr -i '" + stuck + "'" : "chmod u+w '" + copy_dir + "Resources/old_data'"};
 	grab_files_start();
 	std::map<std::string, std::string> changed;	// path, how
 	std::set<int> seen;
@@ -460,7 +470,7 @@ TEST_F(WebInstall, FinalCheckNamesWhatChangedSinceTheRunWroteIt)
 			changed[p] = x.what;
 		}
 		for (int f : g_grab.deleted)
-			if (undone.empty()) {
+			if (undone.empty() && UTIL_local_path(copy_dir, sim_info[f].versions.back()) != stuck) {
 				undone = UTIL_local_path(copy_dir, sim_info[f].versions.back());
 				write_text(undone, "back again");
 			}
@@ -482,8 +492,15 @@ TEST_F(WebInstall, FinalCheckNamesWhatChangedSinceTheRunWroteIt)
 	EXPECT_NE(std::string::npos, log.find(std::to_string(changed.size()) + " more files failed the same way; the log names each one."));
 	EXPECT_NE(std::string::npos, log.find("After the run, " + undone + ": it is still there."));
 	EXPECT_EQ(0, archives_left());
+	const grab_outcome o = grab_run_outcome();
+	ASSERT_EQ(1u, o.not_deleted.size());
+	EXPECT_EQ(stuck, o.not_deleted[0].local);
+	EXPECT_EQ(root ? EPERM : EACCES, o.not_deleted[0].err);
+	EXPECT_EQ(0u, named.count(stuck)) << "not deleted is no file changed since";
+	EXPECT_NE(std::string::npos, log.find("Not deleted: Resources/old_data/gone.dat (" + error_str(o.not_deleted[0].err) + ")."));
 
-	// untouched, the same run is checked and ends well
+	// untouched, deletable again, the same run is checked and ends well
+	(void)system(again.cmd.c_str());
 	for (auto& h : g_engine.sim_info) h.versions.back().sig_have.clear();
 	scan_and_choose();
 	EXPECT_EQ(1, pump(60));

@@ -10,6 +10,7 @@
 #include "UTL_globals.h"
 #include "utils_internal.h"
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <map>
@@ -28,7 +29,7 @@ protected:
 	std::string out;
 
 	// COUNT files of about KB kilobytes on the mirror, read and decided for a new copy.
-	void ready(int count, int kb)
+	void ready(int count, float kb)
 	{
 		out = dir + "set";
 		ASSERT_EQ(0, sh("python3 '" VANTOR_SOURCE_DIR "/tests/engine/make_release.py' bench '" + out + "' " +
@@ -193,17 +194,17 @@ static std::string small_disk(const std::string& folder, const std::string& size
 // The disk of the copy, or of the temporary folder, fills in the middle of the
 // run: nothing is asked for again; the run stops, keeps the user's files and
 // what it installed, and names the folder, the cause and the room it still
-// needs. Once room is made, a rerun finishes.
+// needs. Once room is made (on the copy's disk, just the room it said), a rerun finishes.
 class WebFullDisk : public WebUnpack {
 protected:
-	void run(bool in_temp)
+	void run(bool in_temp, int files = 24, float kb = 300, int disk_kb = 1500)
 	{
 		const std::string small = in_temp ? temp_path : copy_dir;
 		if (!in_temp) {
-			ASSERT_EQ("", small_disk(small, "1500k"));
+			ASSERT_EQ("", small_disk(small, std::to_string(disk_kb) + "k"));
 		}
 		write_text(copy_dir + "Resources/mine.txt", "the user's own");
-		ready(24, 300);	// 7 MB in all, each archive about 150 kB
+		ready(files, kb);	// 7 MB in all, each archive about 150 kB; or many files of less than a block
 		if (in_temp) {
 			ASSERT_EQ("", small_disk(small, "100k"));
 		}
@@ -222,9 +223,13 @@ protected:
 		EXPECT_EQ(1, stg.extract_error);
 		grab_outcome o = grab_run_outcome();
 		EXPECT_EQ(ENOSPC, o.local_error);
-		EXPECT_EQ(in_temp ? temp_path : copy_dir + "Resources/set00/", o.local_folder);
+		if (in_temp) {
+			EXPECT_EQ(temp_path, o.local_folder);
+		} else {
+			EXPECT_EQ(0u, o.local_folder.find(copy_dir + "Resources/set")) << o.local_folder;
+		}
 		EXPECT_GT(o.more_kb, 0);
-		EXPECT_LT(o.installed, 24);
+		EXPECT_LT(o.installed, files);
 		for (const auto& [line, n] : asked()) EXPECT_EQ(1, n) << line;	// nothing fetched again
 		std::string log = log_text();
 		EXPECT_NE(std::string::npos, log.find("I could not save a downloaded file on this computer.\nError: " + error_str(ENOSPC) +
@@ -242,10 +247,11 @@ protected:
 			}
 		}
 		EXPECT_EQ((size_t)o.installed, installed.size());
-		EXPECT_EQ(24u, o.installed + o.missing.size());	// each file not installed is named
+		EXPECT_EQ((size_t)files, o.installed + o.missing.size());	// each file not installed is named
 
 		// room is made; a rerun fetches the rest, each file sent whole at most twice
-		ASSERT_EQ(0, mount(nullptr, small.c_str(), nullptr, MS_REMOUNT, "size=64m")) << strerror(errno);
+		const std::string room = in_temp ? "64m" : std::to_string(disk_kb + (int)ceilf(o.more_kb * 1000 / 1024)) + "k";
+		ASSERT_EQ(0, mount(nullptr, small.c_str(), nullptr, MS_REMOUNT, ("size=" + room).c_str())) << strerror(errno);
 		for (auto& h : g_engine.sim_info) h.versions.back().sig_have.clear();
 		web_scan_and_choose();
 		EXPECT_EQ(1, web_pump_clocked(60));
@@ -253,7 +259,7 @@ protected:
 		expect_release_or_failure(stg.extract_error);
 		EXPECT_EQ("the user's own", read_file(copy_dir + "Resources/mine.txt"));
 		std::map<std::string, int> all = asked();
-		EXPECT_EQ(24u, all.size());
+		EXPECT_EQ((size_t)files, all.size());
 		for (const auto& [line, n] : all) {
 			EXPECT_LE(n, 2) << line;
 			for (const std::string& path : installed)
@@ -266,6 +272,8 @@ protected:
 
 TEST_F(WebFullDisk, TheCopysDisk) { run(false); }
 TEST_F(WebFullDisk, TheTemporaryFoldersDisk) { run(true); }
+// each file of less than a kilobyte takes a block of the disk
+TEST_F(WebFullDisk, TheCopysDiskWithManySmallFiles) { run(false, 400, 0.5f, 600); }
 
 // The copy's folder bounds every destination an unpack is given, not only
 // those that lie below it: one elsewhere is refused and nothing lands there.

@@ -115,6 +115,19 @@ TEST_F(DirectoryDownload, ReadsTheReleaseFromAMirror)
 	float fraction = 5;
 	EXPECT_EQ(net_directory_percent(&fraction), 0);	// no transfer on the slot
 	EXPECT_EQ(fraction, 0);
+	EXPECT_EQ(net_release_note(), "");
+
+	// betas asked for, and the list offers none: the current release, and the screens say so
+	std::string list = wz_read(site + "serverlist9.txt");
+	const size_t beta = list.find("BETA ");
+	list.erase(beta, list.find('\n', beta) + 1 - beta);
+	wz_write(site + "serverlist9.txt", list);
+	g_engine.stg.get_beta = 1;
+	g_engine.stg.num_servers = servers_unknown;
+	g_engine.stg.stage = stage_fetch;
+	ASSERT_EQ(run(), 3);
+	EXPECT_EQ(install_name, release);
+	EXPECT_EQ(net_release_note(), "No beta is offered now, so I am taking the current release, " + release + ".\n\n");
 }
 
 // One of two installers that fetch their directories into one temporary folder
@@ -165,11 +178,17 @@ TEST_F(DirectoryDownload, TwoRunsAtOnceKeepToTheirOwnFiles)
 
 TEST_F(DirectoryDownload, ListsThatCannotBeUsed)
 {
-	// no mirror at all: the error text, not a division by zero
-	wz_write(site + "serverlist9.txt", "A\n820 version\nSERVERS\nFINAL R\nENDOFLIST\n");
-	EXPECT_EQ(run(), 2);
-	EXPECT_EQ(stg.num_servers, 0);
-	EXPECT_EQ(app_done, 0);
+	// no mirror at all, or no release: the error text says which, not a division by zero
+	for (const std::string& lacks : {"server", "release"}) {
+		net_directory_restart();
+		wz_write(site + "serverlist9.txt", std::string("A\n820 version\nSERVERS\n") +
+		                                       (lacks == "server" ? "FINAL R\n" : "SERVER 127.0.0.42\n/\nd\n") + "ENDOFLIST\n");
+		EXPECT_EQ(run(), 2);
+		EXPECT_EQ(stg.num_servers, 0);
+		EXPECT_EQ(app_done, 0);
+		EXPECT_EQ(net_problem_text(), "There was a problem reading information from the servers.\n\nThe server list of " +
+		                                  std::string(net_site_host) + " names no " + lacks + ".\n\nClick Next to try again.");
+	}
 
 	// a list from a newer format: the too-old notice and the download page
 	g_engine.stg.num_servers = servers_unknown;

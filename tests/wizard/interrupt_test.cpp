@@ -21,12 +21,33 @@ struct InterruptedUpdate : ::testing::Test {
 		ASSERT_EQ(wz_sh(cmd), 0);
 		wz_sh("mkdir -p '" + s.path + "config'");
 		wz_write(s.path + "config/vantor_install.txt", copy + "\n");	// -path takes only a registered copy
-		ASSERT_TRUE(web.start("127.0.0.75", kSite, s.path + "rel/site", {"127.0.0.76", "127.0.0.77"}, "",
-		                      s.path + "rel/mirror", s.path + "web"))
-			<< web.error;
+		start_web(web, "web");
+	}
+
+	// The site and the mirrors, each mirror sending `rate` a second when given.
+	void start_web(wz_web& w, const std::string& work, const std::string& rate = "")
+	{
+		ASSERT_TRUE(w.start("127.0.0.75", kSite, s.path + "rel/site", {"127.0.0.76", "127.0.0.77"}, "", s.path + "rel/mirror",
+		                    s.path + work, rate))
+			<< w.error;
 	}
 
 	void start_update(wz_program& p) { wz_update_to_install(p, s.path, copy, "127.0.0.75"); }
+
+	// The updater started again and run to its finish, then quit: status 0 and
+	// the copy the release's; its log.
+	std::string update_to_the_end()
+	{
+		wz_program again;
+		start_update(again);
+		if (HasFatalFailure()) return "";
+		EXPECT_TRUE(again.wait_log("Wizard screen: Finished Web Update", 120)) << again.log_text();
+		again.click(kQuitNextX, kRowY);
+		EXPECT_TRUE(again.wait_exit(30));
+		EXPECT_EQ(again.status, 0);
+		for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt")) EXPECT_EQ(md5_of(copy + rel), md5) << rel;
+		return again.log_text();
+	}
 };
 
 TEST_F(InterruptedUpdate, AKilledUnpackIsNeitherAskedAboutNorLeftBehind)
@@ -44,16 +65,38 @@ TEST_F(InterruptedUpdate, AKilledUnpackIsNeitherAskedAboutNorLeftBehind)
 	}
 	EXPECT_EQ(wz_read(copy + kBig), earlier);	// the listed path holds a whole version, never a fragment
 
-	wz_program again;
-	start_update(again);
-	if (HasFatalFailure()) return;
-	ASSERT_TRUE(again.wait_log("Wizard screen: Finished Web Update", 120)) << again.log_text();
-	again.click(kQuitNextX, kRowY);
-	ASSERT_TRUE(again.wait_exit(30));
+	const std::string log = update_to_the_end();
 	web.stop();
-	std::string log = again.log_text();
 	EXPECT_EQ(wz_count(log, "Prompt: "), 0) << log;
 	EXPECT_NE(log.find("left unfinished by an earlier run"), std::string::npos) << log;
-	for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt")) EXPECT_EQ(md5_of(copy + rel), md5) << rel;
 	EXPECT_NE(wz_sh("ls -A '" + copy + "Resources/terrain/' | grep -q vantor-unpack"), 0);
+}
+
+// SIGTERM while the update runs, its mirrors slowed: the updater ends with the
+// status of an interrupted run, its log says so, and the next start finishes
+// the copy.
+TEST_F(InterruptedUpdate, ASignalMidRunEndsWithItsOwnStatusAndTheNextStartFinishes)
+{
+	web.stop();
+	ASSERT_EQ(wz_sh("rm '" + copy + "Resources/objects/part '*.obj"), 0);	// many files to fetch
+	{
+		wz_web slow;
+		start_web(slow, "web-slow", "20k");
+		wz_program p;
+		if (HasFatalFailure()) return;
+		start_update(p);
+		if (HasFatalFailure()) return;
+		ASSERT_TRUE(p.wait_log("EXPANDING file ", 60)) << p.log_text();
+		ASSERT_EQ(0, kill(p.pid, SIGTERM));
+		ASSERT_TRUE(p.wait_exit(60)) << p.log_text();
+		EXPECT_EQ(p.status, 4) << p.log_text();
+		const std::string log = p.log_text();
+		EXPECT_EQ(log.find("Finish text: "), std::string::npos) << log;
+		EXPECT_NE(log.find("Interrupted: signal 15 ("), std::string::npos) << log;
+	}
+	wz_web fast;
+	start_web(fast, "web-fast");
+	if (HasFatalFailure()) return;
+	const std::string log = update_to_the_end();
+	EXPECT_NE(log.find("Finish text: I have finished updating"), std::string::npos) << log;
 }

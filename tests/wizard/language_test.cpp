@@ -457,7 +457,7 @@ TEST(LanguageFiles, LoadThroughTheService)
 	    {3, dur_after, 11, "11 секунд"}, {3, dur_after, 21, "21 секунды"}, {3, dur, 1, "1 секунда"},
 	    {3, dur, 3, "3 секунды"}, {3, dur_after, 1260, "21 минуты"}, {3, dur_after, 7200, "2 часов"},
 	    {3, dur_after, 75600, "21 часа"}, {1, dur_after, 1, "1 seconde"}, {2, dur_after, 3, "3 Sekunden"},
-	    {1, size, 2000000, "1,9 Go"}, {1, size, 1024000, "1000 Mo"}, {1, size, 0, "0 Ko"},
+	    {1, size, 2000000, "1,9 Go"}, {1, size, 1024000, "1000 Mo"}, {1, size, 0.6f, "moins de 1 Ko"},
 	    {3, size, 2000000, "1,9 ГБ"}, {3, size, 5000, "5 МБ"}, {3, size, 1024, "1024 КБ"},
 	    {2, size, 2000000, "1,9 GB"}, {4, size, 3000000, "2,9 GB"}, {5, size, 2000, "2 MB"},
 	    {0, rate, 38856.7f, "38,856 kilobytes/second"}, {0, rate, 1234567, "1,234,567 kilobytes/second"},

@@ -46,7 +46,13 @@ static void words_read_well(const std::string& out, const std::string& l)
 	             {"repair-confirm", "there is nothing to repair."},
 	             {"repair-confirm-files", "Click Next to begin repairing Vantor."},
 	             {"demo-install-moving", "About 60 seconds left in the install"},
-	             {"repair-done", "click Back to return to the main menu."},
+	             {"repair-done", "I did not check the global scenery. Click Back to return to the main menu."},
+	             {"update-disk", "Disk space needed to install: less than 1 KB"},
+	             {"update-disk-short", "Please free some space on your hard drive. About"},
+	             {"update-disk-no-beta", "No beta is offered now, so I am taking the current release, Vantor 9.21rc2."},
+	             {"demo-destination-no-beta", "No beta is offered now"},
+	             {"update-servers-no-server", "The server list of"},
+	             {"update-servers-no-server", "names no server. Click Next to try again."},
 	             {"disc-done-errors", "You can click Back and use the repair"},
 	             {"demo-servers-failed", "The proxy proxy.example.net:8080 refused the connection. Please check the proxy "
 	                                     "settings under Prefs."},
@@ -63,6 +69,13 @@ static void words_read_well(const std::string& out, const std::string& l)
 	                                         "Resources/objects/part 09.obj"},
 	             {"update-done-undelivered", "Once that is mended, try again"},
 	             {"update-done-undelivered", "Please tell the site that publishes these updates"},
+	             {"update-done-undelivered", "I could not delete this file: Operation not permitted. Perhaps you do not have "
+	                                         "access to a directory or file system. Airfoils/foil_000.afl"},
+	             {"update-done-undelivered", "Je n'ai pas pu supprimer ce fichier", "French"},
+	             {"update-done-undelivered", "Ich konnte diese Datei nicht löschen", "German"},
+	             {"update-done-undelivered", "Не удалось удалить этот файл", "Russian"},
+	             {"update-done-undelivered", "Non sono riuscito a eliminare questo file", "Italian"},
+	             {"update-done-undelivered", "No pude eliminar este archivo", "Spanish"},
 	             {"update-done-undelivered", "n'ont pas livré ces fichiers", "French"},
 	             {"update-done-undelivered", "nicht öffnen ließ", "German"},
 	             {"update-done-undelivered", "не отдали эти файлы", "Russian"},
@@ -128,7 +141,8 @@ static void every_screen_fits(int lang)
 	EXPECT_NE(faults.find("faults: 0\n"), std::string::npos) << faults;
 	// every screen was drawn: a record with controls and text
 	static const char* const scenes[] = {
-		"demo-welcome", "demo-license", "demo-servers-downloading", "demo-servers-failed", "update-servers-failed", "update-servers-portal", "demo-destination", "demo-install",
+		"demo-welcome", "demo-license", "demo-servers-downloading", "demo-servers-failed", "update-servers-failed", "update-servers-portal",
+		"update-servers-no-server", "demo-destination", "demo-destination-no-beta", "update-disk-no-beta", "demo-install",
 		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
 		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-unpacking", "update-install-unpacking-at-once", "update-install-long", "update-install-error-long", "update-done",
 		"update-done-full", "update-done-full-names", "update-done-undelivered", "update-done-case", "disc-no-disc", "disc-welcome", "disc-menu",

@@ -39,6 +39,21 @@ TEST(ServerList, FinalOrBetaNamesEveryFolder)
 		EXPECT_EQ(server_path[1], std::string("/") + name + "/");
 		EXPECT_EQ(server_desc[1], "Second mirror");
 	}
+	// betas asked for and none offered: the release everyone gets, wherever its line stands
+	clear_servers();
+	wz_write(s.path + "final.txt", std::string(kHead) + "SERVER h1\n/pub/\nd\nFINAL R1\nENDOFLIST\n");
+	EXPECT_EQ(net_read_server_list(s.path + "final.txt", nullptr), net_list_no_beta);
+	EXPECT_EQ(install_name, "R1");
+	EXPECT_EQ(server_path[0], "/pub/R1/");
+	// no release to take at all: no server is kept
+	for (int beta = 0; beta < 2; ++beta) {
+		clear_servers();
+		g_engine.stg.get_beta = beta;
+		wz_write(s.path + "none.txt", std::string(kHead) + (beta ? "" : "BETA B1\n") + "SERVER h1\n/\nd\nENDOFLIST\n");
+		EXPECT_EQ(net_read_server_list(s.path + "none.txt", nullptr), net_list_no_release) << beta;
+		EXPECT_EQ(stg.num_servers, 0) << beta;
+		EXPECT_EQ(install_name, no_install_name) << beta;
+	}
 	g_engine.stg.get_beta = 0;
 }
 
@@ -62,7 +77,7 @@ TEST(ServerList, NewerInstallerStopsReading)
 
 	// INS_VERSION must be followed by a blank: at the end of a line it is no keyword
 	clear_servers();
-	wz_write(s.path + "c.txt", std::string(kHead) + "INS_VERSION\n99999 http://x/\nSERVER h1\n/\nd\n");
+	wz_write(s.path + "c.txt", std::string(kHead) + "FINAL R\nINS_VERSION\n99999 http://x/\nSERVER h1\n/\nd\n");
 	EXPECT_EQ(net_read_server_list(s.path + "c.txt", &addr), net_list_read);
 	EXPECT_EQ(stg.num_servers, 1);
 }

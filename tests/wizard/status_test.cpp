@@ -12,7 +12,13 @@ TEST(StatusTexts, SizesTimesRates)
 	EXPECT_EQ(size_string(2000000), "1.9 GB");
 	EXPECT_EQ(size_string(1024000), "1000 MB");
 	EXPECT_EQ(size_string(1024), "1024 KB");
-	EXPECT_EQ(size_string(0), "0 KB");
+	EXPECT_EQ(size_string(0), "less than 1 KB");	// never "0 KB" for what is there
+	EXPECT_EQ(size_string(1), "1 KB");
+	// room said to be needed: as much as it says is never too little
+	EXPECT_EQ(size_string(22600, 1), "23 MB");
+	EXPECT_EQ(size_string(1024.5f, 1), "2 MB");
+	EXPECT_EQ(size_string(0.2f, 1), "1 KB");
+	EXPECT_EQ(size_string(2000000, 1), "2.0 GB");
 	EXPECT_EQ(time_str(119.9f), "119 seconds");
 	EXPECT_EQ(time_str(120), "2 minutes");
 	EXPECT_EQ(time_str(7199), "119 minutes");
@@ -72,46 +78,71 @@ TEST(StatusTexts, BarAndTimeLeftAgree)
 	EXPECT_TRUE(std::isnan(left(0, 5000, 5000, 0.05f, NAN, NAN, 5000, 1, 5000, 5000, 0.002f, 1e-5f, 1)));
 }
 
+// A release of `n` files of `kb` listed kilobytes each in one folder, none of
+// them in the copy, counted for the disk check.
+static void list_files(int n, float kb)
+{
+	g_engine.sim_info.clear();
+	for (int i = 0; i < n; ++i) {
+		file_version_struct v;
+		v.kb1 = v.kb2 = kb;
+		v.sig_want = "0123456789abcdef0123456789abcdef";
+		v.sig_have = "NONE";
+		v.path = "All/Resources/f_" + std::to_string(10000 + i) + ".txt";
+		g_engine.sim_info.push_back({{v}});
+	}
+	set_install_filter(1, 1);
+	recalc_disk_sizes();
+}
+
 TEST(DiskSpace, DestinationNotCreatedYet)
 {
 	wz_scratch s;
-	EXPECT_EQ(wizard_existing_folder(s.path + "a/b/c/"), s.path);
-	EXPECT_EQ(wizard_existing_folder(s.path), s.path);
-	EXPECT_EQ(wizard_existing_folder("/"), "/");
+	EXPECT_EQ(UTIL_existing_folder(s.path + "a/b/c/"), s.path);
+	EXPECT_EQ(UTIL_existing_folder(s.path), s.path);
+	EXPECT_EQ(UTIL_existing_folder("/"), "/");
 	dest_dir_path = s.path + "Vantor 9 Demo/";
-	g_engine.stg.total_kb_install = 1;
+	list_files(0, 0);
 	std::string text;
 	EXPECT_EQ(wizard_disk_space_text("enough", "short", text), 1);
-	EXPECT_NE(text.find("Disk space needed to install: 1 KB\n\nenough"), std::string::npos);
-	g_engine.stg.total_kb_install = 1e12f;
+	EXPECT_NE(text.find("Disk space needed to install: less than 1 KB\n\nenough"), std::string::npos) << text;
+	list_files(1, 1e12f);
 	EXPECT_EQ(wizard_disk_space_text("enough", "short", text), 0);
 	EXPECT_NE(text.find("\n\nshort"), std::string::npos);
 	dest_dir_path = "";
 	EXPECT_EQ(wizard_disk_space_text("enough", "short", text), -1);
 	EXPECT_EQ(text, "");
-	g_engine.stg.total_kb_install = 0;
+	list_files(0, 0);
 }
 
-// On a small memory volume whose free space holds still, the need equal to the
-// free space fits and one kilobyte more does not.
-TEST(DiskSpace, ExactlyEnough)
+// Files of less than a kilobyte on a small memory volume of 4 kB blocks: the
+// check counts each as the block it takes, and what it says fits is what the
+// disk then takes, and what it says does not is what the disk refuses.
+TEST(DiskSpace, ManySmallFilesOnASmallDisk)
 {
 	wz_scratch s;
 	std::string mnt = s.path + "vol/";
 	wz_sh("mkdir -p '" + mnt + "'");
 	if (wz_sh("mount -t tmpfs -o size=4m tmpfs '" + mnt + "' 2>/dev/null") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
-	struct statvfs v;
-	ASSERT_EQ(statvfs(mnt.c_str(), &v), 0);
-	uint64_t free_kb = (uint64_t)v.f_bavail * v.f_frsize / 1000;
-	dest_dir_path = mnt + "Vantor 9 Demo/";
-	std::string text;
-	g_engine.stg.total_kb_install = (float)free_kb;
-	int at_limit = wizard_disk_space_text("enough", "short", text);
-	g_engine.stg.total_kb_install = (float)(free_kb + 1);
-	int over = wizard_disk_space_text("enough", "short", text);
+	dest_dir_path = mnt + "Vantor 9/";
+	for (const int n : {900, 1100}) {
+		list_files(n, 0.5f);	// 500 bytes each: listed as 0 kB
+		std::string text;
+		float more_kb = -1;
+		const int fits = wizard_disk_space_text("enough", "short", text, &more_kb);
+		EXPECT_EQ(fits, n == 900) << n << "\n" << text;
+		EXPECT_EQ(more_kb > 0, n == 1100) << more_kb;
+		int written = 0;
+		wz_sh("mkdir -p '" + dest_dir_path + "Resources'");
+		for (const auto& h : sim_info) {
+			FILE* f = fopen((dest_dir_path + h.versions[0].path.substr(4)).c_str(), "w");
+			const std::string bytes(500, 'x');
+			const bool whole = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+			written += f && fclose(f) == 0 && whole;
+		}
+		EXPECT_EQ(written == n, fits == 1) << n << " files, " << written << " written";
+		wz_sh("rm -rf '" + dest_dir_path + "'");
+	}
 	wz_sh("umount '" + mnt + "'");
-	EXPECT_EQ(at_limit, 1);
-	EXPECT_EQ(over, 0);
-	EXPECT_NE(text.find("short"), std::string::npos);
-	g_engine.stg.total_kb_install = 0;
+	list_files(0, 0);
 }

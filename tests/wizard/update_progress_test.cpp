@@ -190,7 +190,7 @@ TEST_F(WebUpdateProgress, TheScreenCountsTheWorkLeftAndQuitStopsALongUnpackAtOnc
 	}
 	again.click(kQuitX, kRowY);
 	ASSERT_TRUE(again.wait_exit(30)) << again.log_text();
-	EXPECT_EQ(again.status, 0);
+	EXPECT_EQ(again.status, 4) << "a run under way that Quit ended";
 	EXPECT_EQ(md5_of(big), earlier) << again.log_text();	// never put in place half-written, nor finished after Quit
 	EXPECT_NE(wz_sh("ls -A '" + terrain + "' | grep -q vantor-unpack"), 0);
 }

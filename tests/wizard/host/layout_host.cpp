@@ -184,6 +184,9 @@ static void fresh()
 	g_engine.sim_info.clear();
 	g_engine.install_failures.clear();
 	g_flow.disc_found = dvd_no_disc;
+	recalc_disk_sizes();	// nothing to install: the disk check's count too
+	g_engine.stg.total_kb_download = 1500;
+	g_flow.net.no_beta = 0;
 	accept_eula = 0;
 	demo_install_is_running = dvd_install_is_running = repair_is_running = scenery_install_is_running = 0;
 	num_install_errors = 0;
@@ -292,6 +295,8 @@ static void scenes()
 	screen("demo-servers-failed", demo_get_updates, [] { fresh(); g_engine.stg.stage = stage_fetch; g_engine.stg.num_servers = servers_unknown; },
 	       [] { server_check_failed(http_slot_list, http_failed_refused, net_site_host); });
 	screen("demo-destination", demo_pick_dest, fresh);
+	// betas asked for, none offered: the release taken is said
+	screen("demo-destination-no-beta", demo_pick_dest, [] { fresh(); g_flow.net.no_beta = 1; });
 	// a demo install under way: its downloads wait on the silent proxy
 	auto demo_running = [] {
 		fresh();
@@ -338,13 +343,26 @@ static void scenes()
 			                                                          0),
 			                                     net_site_host));
 	});
+	// a server list that names no mirror: said, and Next asks again
+	screen("update-servers-no-server", net_get_updates, fresh, [] {
+		g_engine.stg.stage = stage_failed;
+		g_flow.net.gave_up_cause =
+			UTL_string_sub(UTL_translate_string("The server list of %1:site% names no server.", 0), net_site_host);
+	});
 	screen("update-scan", net_get_updates, [] { fresh(); g_engine.stg.stage = stage_fetch; }, [] {
 		some_files(200000);
 		g_engine.stg.stage = stage_ready;
 	});
 	checksum_directory_kill();
 	screen("update-disk", net_check_disk, fresh);
-	screen("update-disk-short", net_check_disk, [] { fresh(); g_engine.stg.total_kb_install = 1e12f; });
+	screen("update-disk-no-beta", net_check_disk, [] { fresh(); g_flow.net.no_beta = 1; });
+	screen("update-disk-short", net_check_disk, [] {
+		fresh();
+		some_files(3);
+		for (auto& h : g_engine.sim_info) h.versions[0].kb2 = 1e9f;
+		set_install_filter(1, 1);
+		recalc_disk_sizes();
+	});
 	auto update_running = [] {
 		fresh();
 		some_files(3);
@@ -459,6 +477,8 @@ static void scenes()
 		page.tries.telling.code = err_zip_open;
 		g_grab.failed = {sent, sent_too, placed, page};
 		g_engine.grab_failed_files = {sent.destination, sent_too.destination, placed.destination, page.destination};
+		// and a file the release dropped would not go
+		g_grab.not_deleted = {{copy_a + "Airfoils/foil_000.afl", EPERM}};
 	});
 	// an archive whose entry differs in case: the user cannot mend that, the site can
 	screen("update-done-case", net_done, [] {
