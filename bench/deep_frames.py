@@ -10,9 +10,8 @@ mirror; the frames are the program's per-frame profiling lines, switched on
 with gdb as bench/scan_frames.py does. Everything is made under /tmp and
 removed after.
 
-Run it on a display, in a network namespace of your own:
-  unshare -n bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" \\
-      python3 bench/deep_frames.py --program build/vantor-web-updater'
+Run it on a display (nginx listens on a free port above 1024, so any user may):
+  xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/deep_frames.py --program build/vantor-web-updater
 Options: --levels N (1000), --addr A (127.0.0.151), --dir D (where the
 scratch folder is made, /tmp by default; a tmpfs leaves the disk's own
 folder-making time out), --keep.
@@ -26,7 +25,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scan_frames import COPY, NEXT, RELEASE, Program, finish, load, publish, start_nginx  # noqa: E402
+from scan_frames import COPY, NEXT, RELEASE, Program, finish, free_port, load, publish, start_nginx  # noqa: E402
 
 
 def make_release(work, levels):
@@ -75,10 +74,11 @@ def main():
     nginx = prog = None
     try:
         copy = make_release(work, a.levels)
-        nginx = start_nginx(work, a.addr)
+        port = free_port(a.addr)
+        nginx = start_nginx(work, a.addr, port)
         run = os.path.join(work, "run")
         os.makedirs(run)
-        prog = Program(run, a.program, a.addr, copy)
+        prog = Program(run, a.program, a.addr, port, copy)
         prog.open_profiled("deep_frames")
         prog.click(NEXT)
         if not prog.wait_log("Wizard screen: Check Disk Space", 120):

@@ -30,7 +30,7 @@
 
 static const char* kHost = "127.0.0.53";	// nginx: the site and the mirror
 static const char* kRsyncHost = "127.0.0.54";
-enum { rsync_port = 8873, per_folder = 250 };
+enum { per_folder = 250 };
 
 static std::string source_dir() { return std::string(VANTOR_SOURCE_DIR_BENCH) + "/"; }
 
@@ -241,24 +241,24 @@ int main(int argc, char** argv)
 	g_case_sensitive = PLAT_volume_case_sensitive(out);
 	UTIL_prompt_hooks.select_alert = keep_all;
 	TS_nginx nginx;
-	if (!nginx.start(kHost, 80, out + "/site", scratch + "nginx", 7200)) {
+	if (!nginx.start(kHost, TS_port(), out + "/site", scratch + "nginx", 7200)) {
 		fprintf(stderr, "%s\n", nginx.error.c_str());
 		return 1;
 	}
 	http.proxy_host = kHost;	// the site's name reaches the loopback server through it
-	http.proxy_port = 80;
+	http.proxy_port = TS_port();
 	// the daemon serves the second release as installed; stopped by its id
 	TS_write_file(scratch + "rsyncd.conf", "use chroot = no\nlog file = " + scratch + "rsyncd.log\npid file = " +
 	                                           scratch + "rsyncd.pid\n[rel]\npath = " + out + "/src\nread only = yes\n");
 	pid_t rsyncd = TS_spawn({"rsync", "--daemon", "--no-detach", "--config=" + scratch + "rsyncd.conf",
-	                         "--address=" + std::string(kRsyncHost), "--port=" + std::to_string(rsync_port)},
+	                         "--address=" + std::string(kRsyncHost), "--port=" + std::to_string(TS_port())},
 	                        scratch + "rsyncd.out", 7200);
-	if (rsyncd <= 0 || !TS_wait_port(kRsyncHost, rsync_port, 10)) {
+	if (rsyncd <= 0 || !TS_wait_port(kRsyncHost, TS_port(), 10)) {
 		fprintf(stderr, "the rsync daemon did not start: %s\n", TS_read_file(scratch + "rsyncd.out").c_str());
 		TS_stop(rsyncd);
 		return 1;
 	}
-	std::string url = "rsync://" + std::string(kRsyncHost) + ":" + std::to_string(rsync_port) + "/rel/";
+	std::string url = "rsync://" + std::string(kRsyncHost) + ":" + std::to_string(TS_port()) + "/rel/";
 	bench_sh("find '" + out + "/site' '" + out + "/src' -type f -exec cat {} + > /dev/null");	// from the page cache
 
 	std::vector<round_figures> all;

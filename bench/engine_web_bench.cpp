@@ -25,7 +25,8 @@
 #include "UTL_clock.h"
 #include "UTL_threads.h"
 
-static const char* kMirror = "127.0.0.38";
+static const char* kMirrorAddr = "127.0.0.38";
+static const std::string kMirror = TS_at(kMirrorAddr);
 enum { slow_files = 400 };
 
 // Each round writes into folders of its own, all removed when the bench ends:
@@ -64,7 +65,7 @@ static double median(std::vector<double> v)
 
 // curl: one process, one connection, every archive in turn into a folder per
 // release folder; then unzip over each folder's archives, 8 folders at a time.
-static void run_pipeline(const bench_set& set, bench_round& r, const char* host = kMirror, size_t files = SIZE_MAX)
+static void run_pipeline(const bench_set& set, bench_round& r, const std::string& host = kMirror, size_t files = SIZE_MAX)
 {
 	std::string dl = round_folder("curl"), dest = round_folder("curl_copy");
 	std::string list = set.out + "/curl.list", pairs = set.out + "/unzip.pairs";
@@ -75,7 +76,7 @@ static void run_pipeline(const bench_set& set, bench_round& r, const char* host 
 		std::string path = sim_info[i].versions.back().path, rel = path;
 		trim_dest_folder(rel);
 		std::string folder = rel.substr(0, rel.rfind('/') + 1);
-		fprintf(cl, "url = \"http://%s/vantor_92102/%s.zip\"\noutput = \"%s%s.zip\"\n", host, path.c_str(),
+		fprintf(cl, "url = \"http://%s/vantor_92102/%s.zip\"\noutput = \"%s%s.zip\"\n", host.c_str(), path.c_str(),
 		        dl.c_str(), rel.c_str());
 		if (folders.insert(folder).second) fprintf(pf, "%s%s\n%s%s\n", dl.c_str(), folder.c_str(), dest.c_str(), folder.c_str());
 	}
@@ -93,7 +94,7 @@ static void run_pipeline(const bench_set& set, bench_round& r, const char* host 
 
 // The engine as the run screen drives it: decision, folders, then the pump in
 // frames of 20 ms, each waiting on its sockets when it has nothing to do.
-static void run_engine(const bench_set& set, const std::string& temp, bench_round& r, const char* host = kMirror,
+static void run_engine(const bench_set& set, const std::string& temp, bench_round& r, const std::string& host = kMirror,
                        size_t files = SIZE_MAX)
 {
 	bench_read_directory(set, temp);
@@ -190,7 +191,7 @@ int main(int argc, char** argv)
 	g_rounds.pop_back();
 	if (!bench_read_directory(set, temp)) return 1;
 	TS_nginx nginx;
-	if (!nginx.start(kMirror, 80, set.out + "/mirror", set.out + "/nginx", 3600)) {
+	if (!nginx.start(kMirrorAddr, TS_port(), set.out + "/mirror", set.out + "/nginx", 3600)) {
 		fprintf(stderr, "%s\n", nginx.error.c_str());
 		return 1;
 	}

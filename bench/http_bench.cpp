@@ -14,6 +14,7 @@
 #include <vector>
 
 static const char* addr = "127.0.0.28";
+static const std::string at = TS_at(addr);
 
 static double now()
 {
@@ -50,7 +51,7 @@ static double run_slots(const std::vector<std::string>& paths, const std::string
 		xtim.xtim_update();
 		for (size_t i = 0; i < paths.size(); ++i) {
 			if (result[i]) continue;
-			result[i] = http.net_check(2 + (int)i, addr, paths[i], out_dir + "/got" + std::to_string(i));
+			result[i] = http.net_check(2 + (int)i, at, paths[i], out_dir + "/got" + std::to_string(i));
 			if (result[i]) --left;
 		}
 	}
@@ -76,12 +77,12 @@ int main()
 		if (!make_file(www + "/quarter" + std::to_string(i) + ".bin", size / 4)) return 1;
 
 	TS_nginx ng;
-	if (!ng.start(addr, 80, www, dir + "/nginx", 600)) { fprintf(stderr, "%s\n", ng.error.c_str()); return 1; }
+	if (!ng.start(addr, TS_port(), www, dir + "/nginx", 600)) { fprintf(stderr, "%s\n", ng.error.c_str()); return 1; }
 
 	const int rounds = 7;
 	double best_curl = 1e9, best_one = 1e9, best_four = 1e9;
 	for (int r = 0; r < rounds; ++r) {
-		std::string cmd = std::string("curl -s -f -o ") + out + "/curl.bin http://" + addr + "/big.bin";
+		std::string cmd = std::string("curl -s -f -o ") + out + "/curl.bin http://" + at + "/big.bin";
 		double t0 = now();
 		int rc = system(cmd.c_str());
 		double t = now() - t0;

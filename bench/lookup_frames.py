@@ -13,8 +13,11 @@ seconds; the program asks it through the system's resolver, with
 proxy being that nginx under a host name of its own. Frames are read from the
 program's per-frame profiling lines as in scan_frames.py (switched on with gdb).
 
-Run it as root on a display, in a network namespace of your own:
-  unshare -n bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" \\
+Without a proxy the program asks the site on port 80, and the name server
+answers on port 53: run it on a display, in a network namespace of your own,
+as root (unshare -n) or as any user in a user namespace of its own
+(unshare -rmn), where those ports are the script's:
+  unshare -rmn bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" \\
       python3 bench/lookup_frames.py --program build/vantor-web-updater'
 Options: --delay S (3), --files N (200), --fetch N (8), --addr A (127.0.0.171,
 nginx; the name server is on A + 1), --keep.
@@ -43,7 +46,7 @@ def own_resolver(work, dns_addr):
     with open(conf, "w") as f:
         f.write("nameserver %s\noptions timeout:30 attempts:1\n" % dns_addr)
     if ctypes.CDLL(None, use_errno=True).unshare(CLONE_NEWNS) != 0:
-        sys.exit("lookup_frames: unshare: %s (run it as root)" % os.strerror(ctypes.get_errno()))
+        sys.exit("lookup_frames: unshare: %s (run it as root, or as a user under unshare -rmn)" % os.strerror(ctypes.get_errno()))
     subprocess.check_call(["mount", "--make-rprivate", "/"])
     subprocess.check_call(["mount", "--bind", conf, "/etc/resolv.conf"])
 
@@ -88,7 +91,8 @@ def main():
     try:
         scan_frames.make_release(work, a.files, 4)
         leave_out(work, a.fetch)
-        nginx = scan_frames.start_nginx(work, a.addr)
+        port = scan_frames.free_port(a.addr) if a.proxy else 80
+        nginx = scan_frames.start_nginx(work, a.addr, port)
         record = os.path.join(work, "queries.txt")
         names = [scan_frames.SITE, scan_frames.MIRROR] + ([a.proxy] if a.proxy else [])
         dns = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "tests", "support", "slow_dns.py"),
@@ -100,7 +104,7 @@ def main():
             time.sleep(0.05)
         own_resolver(work, dns_addr)
         # an empty proxy host is no proxy: every name is looked up
-        prog = scan_frames.Program(work, a.program, a.proxy or "", os.path.join(work, scan_frames.COPY))
+        prog = scan_frames.Program(work, a.program, a.proxy or "", port, os.path.join(work, scan_frames.COPY))
         if not prog.wait_log("Wizard screen: Vantor 9 Web Updater", 60) or not prog.find_window():
             sys.exit("lookup_frames: the program did not open its window; see %s" % prog.log)
         if not prog.profile_frames():

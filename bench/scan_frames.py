@@ -11,9 +11,8 @@ per-frame profiling lines in the log, switched on from outside with gdb
 (nothing in the program sets that switch), between the scan's " Start of MD5"
 and " End of MD5" lines. Everything is made under /tmp and removed after.
 
-Run it on a display, in a network namespace of your own:
-  unshare -n bash -c 'ip link set lo up; xvfb-run -a -s "-screen 0 1280x1024x24" \\
-      python3 bench/scan_frames.py --program build/vantor-web-updater'
+Run it on a display (nginx listens on a free port above 1024, so any user may):
+  xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/scan_frames.py --program build/vantor-web-updater
 Options: --files N (50000), --kb N (4), --addr A (127.0.0.151), --shot PNG (a
 picture of the window during the scan), --keep (leave the scratch folder),
 --program P again to compare builds, --engine build/bench/engine_checksum_bench
@@ -27,6 +26,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -43,6 +43,8 @@ SERVER_SECONDS = 1800	# nginx ends by itself after this, whatever happens to the
 # Where Next and the finish screen's Quit are in the 800 by 600 window, y
 # downwards (the window tests give them y upwards).
 NEXT, QUIT_ON_FINISH = (720, 577), (742, 577)
+# nginx lives in /usr/sbin, which an ordinary user's PATH lacks.
+TOOL_PATH = os.environ.get("PATH", "") + ":/usr/sbin:/sbin"
 
 
 def die_with_parent():
@@ -83,10 +85,20 @@ def publish(work, lines, label):
         f.write("SERVER %s\n/\n%s|%s{ the bench's mirror\nENDOFLIST\n" % (MIRROR, label, label))
 
 
-def start_nginx(work, addr):
+def free_port(addr):
+    """A port nobody holds on addr, above 1024: any user may listen there."""
+    with socket.socket() as s:
+        s.bind((addr, 0))
+        return s.getsockname()[1]
+
+
+def start_nginx(work, addr, port):
     ng = os.path.join(work, "nginx")
     os.makedirs(ng)
     with open(os.path.join(ng, "nginx.conf"), "w") as f:
+        # as root nginx hands its temporary folders to the user it names (nobody
+        # unless told), for whom a user namespace (unshare -r) has no id
+        f.write("user root root;\n" if os.geteuid() == 0 else "")
         f.write("""daemon off;
 master_process off;
 worker_processes 1;
@@ -101,24 +113,25 @@ http {{
   uwsgi_temp_path {ng}/uwsgi;
   scgi_temp_path {ng}/scgi;
   default_type application/octet-stream;
-  server {{ listen {addr}:80 default_server; server_name {site}; root {work}/site; }}
-  server {{ listen {addr}:80; server_name {mirror}; root {work}/mirror; }}
+  server {{ listen {addr}:{port} default_server; server_name {site}; root {work}/site; }}
+  server {{ listen {addr}:{port}; server_name {mirror}; root {work}/mirror; }}
 }}
-""".format(ng=ng, addr=addr, site=SITE, mirror=MIRROR, work=work))
-    proc = subprocess.Popen(["timeout", str(SERVER_SECONDS), "nginx", "-p", ng, "-c", ng + "/nginx.conf", "-e",
+""".format(ng=ng, addr=addr, port=port, site=SITE, mirror=MIRROR, work=work))
+    nginx = shutil.which("nginx", path=TOOL_PATH) or "nginx"
+    proc = subprocess.Popen(["timeout", str(SERVER_SECONDS), nginx, "-p", ng, "-c", ng + "/nginx.conf", "-e",
                              ng + "/error.log"], preexec_fn=die_with_parent)
     for _ in range(100):
-        if subprocess.call(["bash", "-c", "exec 3<>/dev/tcp/%s/80" % addr], stderr=subprocess.DEVNULL) == 0:
+        if subprocess.call(["bash", "-c", "exec 3<>/dev/tcp/%s/%d" % (addr, port)], stderr=subprocess.DEVNULL) == 0:
             return proc
         time.sleep(0.1)
     proc.kill()
-    sys.exit("scan_frames: nginx did not start on %s:80 (see %s/error.log)" % (addr, ng))
+    sys.exit("scan_frames: nginx did not start on %s:%d (see %s/error.log)" % (addr, port, ng))
 
 
 class Program:
     """The installer in a scratch home, its log beside it."""
 
-    def __init__(self, work, program, addr, copy):
+    def __init__(self, work, program, addr, port, copy):
         self.app = os.path.join(work, "app")
         os.makedirs(self.app)
         for d in ("home", "config", "tmp"):
@@ -130,7 +143,7 @@ class Program:
         self.log = os.path.join(self.app, "Vantor Installer Log.txt")
         env = dict(os.environ, HOME=os.path.join(work, "home"), XDG_CONFIG_HOME=os.path.join(work, "config"),
                    TMPDIR=os.path.join(work, "tmp"))
-        args = [exe, "-path", copy, "--fps_test", "--lang=en", "--pref:_proxy_host=" + addr, "--pref:_proxy_port_int=80",
+        args = [exe, "-path", copy, "--fps_test", "--lang=en", "--pref:_proxy_host=" + addr, "--pref:_proxy_port_int=%d" % port,
                 "--pref:_log_actions=1"]
         self.out = open(os.path.join(work, "stdout.txt"), "wb")
         self.proc = subprocess.Popen(args, cwd=self.app, env=env, stdout=self.out, stderr=subprocess.STDOUT,
@@ -235,9 +248,9 @@ def load():
         return float(f.read().split()[0])
 
 
-def window_run(work, program, addr, shot=None):
+def window_run(work, program, addr, port, shot=None):
     """One window's scan of the copy: (scan seconds, gaps, gaps before the scan)."""
-    prog = Program(work, program, addr, os.path.join(os.path.dirname(work), COPY))
+    prog = Program(work, program, addr, port, os.path.join(os.path.dirname(work), COPY))
     try:
         prog.open_profiled("scan_frames")
         prog.click(NEXT)
@@ -286,7 +299,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         sys.exit("scan_frames: needs a display (run it under xvfb-run)")
     for tool in ("nginx", "xdotool", "gdb"):
-        if not shutil.which(tool):
+        if not shutil.which(tool, path=TOOL_PATH):
             sys.exit("scan_frames: needs %s" % tool)
     for p in programs + ([a.engine] if a.engine else []):
         if not os.access(p, os.X_OK):
@@ -301,7 +314,8 @@ def main():
         with zipfile.ZipFile(os.path.join(work, "mirror", RELEASE, "directory.txt.zip")) as z:
             z.extract("directory.txt", work)
         subprocess.call(["sync"])
-        nginx = start_nginx(work, a.addr)
+        port = free_port(a.addr)
+        nginx = start_nginx(work, a.addr, port)
         runs = {p: [] for p in programs}	# (scan, longest gap, median gap, first gap, engine of the round, load)
         for r in range(a.rounds):
             engine = engine_run(work, a.engine) if a.engine else None
@@ -311,7 +325,7 @@ def main():
                 run = os.path.join(work, "run")
                 shutil.rmtree(run, ignore_errors=True)
                 os.makedirs(run)
-                length, gaps, before = window_run(run, p, a.addr, a.shot if r == 0 and i == 0 else None)
+                length, gaps, before = window_run(run, p, a.addr, port, a.shot if r == 0 and i == 0 else None)
                 rest = gaps[1:] or gaps
                 runs[p].append((length, max(rest), statistics.median(rest), gaps[0], engine, load()))
                 print("round %d  %s: scan %.2f s%s, %d frames, longest gap %.3f s, median %.3f s, 90th %.3f s, "

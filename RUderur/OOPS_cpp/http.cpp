@@ -704,6 +704,24 @@ void http_class::keep_part(slot_record& rec, down_class* d, const std::string& k
 	                                                                                    : std::string();
 }
 
+// The port of a server named "host:port" (a mirror or a proxy-less site that
+// serves on another port than 80), with the host alone in `host`; 80 and the
+// whole name when it carries no port number.
+static unsigned short server_port(const std::string& server, std::string& host)
+{
+	host = server;
+	const size_t colon = server.find(':');
+	if (colon == std::string::npos || colon == 0 || server.size() - colon - 1 > 5) return 80;
+	unsigned port = 0;
+	for (size_t i = colon + 1; i < server.size(); ++i) {
+		if (server[i] < '0' || server[i] > '9') return 80;
+		port = port * 10 + (unsigned)(server[i] - '0');
+	}
+	if (port == 0 || port > 65535) return 80;
+	host.erase(colon);
+	return (unsigned short)port;
+}
+
 int http_class::net_check(int slot, std::string server, std::string path, const std::string& local,
                           int64_t max_bytes, int64_t memory_max)
 {
@@ -752,7 +770,10 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 			hdrs["Range"] = "bytes=" + std::to_string(from) + "-";
 			if (!rec.part_validator.empty()) hdrs["If-Range"] = rec.part_validator;
 		}
-		d = new down_class(server.c_str(), 80, path.c_str(), false, hdrs, nullptr, 0, local.c_str());
+		// the Host header keeps the port, as HTTP asks of a port other than 80
+		std::string host;
+		const unsigned short port = server_port(server, host);
+		d = new down_class(host.c_str(), port, path.c_str(), false, hdrs, nullptr, 0, local.c_str());
 		d->max_bytes = max_bytes;
 		d->memory_max = memory_max;
 		if (from > 0) {

@@ -169,7 +169,8 @@ public:
 	http_class();	// no proxy, every slot free
 	~http_class();	// ends every running transfer
 
-	// http_running (call again), http_complete (the whole body is in
+	// `server` is a host, asked at port 80, or "host:port". http_running
+	// (call again), http_complete (the whole body is in
 	// `local`, or held: take_body), http_failed (failure says why). A body
 	// longer than `max_bytes` (or announced so) fails the transfer. A 404 on
 	// the server list's or the directory's slot is shown once per file; the

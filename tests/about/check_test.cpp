@@ -162,6 +162,8 @@ TEST(AboutProgress, PercentIsTruncatedAndAnUnknownLengthShowsNone)
 }
 
 // The update site at 127.0.0.61; nothing listens at .62; the fault server at .64.
+static const std::string kSite = TS_at("127.0.0.61");
+
 struct AboutCheck : about_folder {
 	std::string site;
 	TS_nginx web;
@@ -171,11 +173,11 @@ struct AboutCheck : about_folder {
 		if (HasFatalFailure()) return;
 		site = dir + "/site";
 		ASSERT_EQ(mkdir(site.c_str(), 0755), 0);
-		about_update_host = "127.0.0.61";
+		about_update_host = kSite;
 	}
 	void serve()
 	{
-		ASSERT_TRUE(web.start("127.0.0.61", 80, site, dir + "/nginx", 120)) << web.error;
+		ASSERT_TRUE(web.start("127.0.0.61", TS_port(), site, dir + "/nginx", 120)) << web.error;
 	}
 	// the check makes it in every frame; a download alone does not
 	void prefs_folder() { EXPECT_EQ(system("mkdir -p Output/preferences"), 0); }
@@ -216,7 +218,7 @@ struct AboutCheck : about_folder {
 
 TEST_F(AboutCheck, AnUnreachableSiteIsTriedAgainEveryFrameAndShowsNothing)
 {
-	about_update_host = "127.0.0.62";
+	about_update_host = TS_at("127.0.0.62");
 	about_state s;
 	for (int i = 0; i < 20; ++i) UTL_about_check(s);
 	EXPECT_EQ(s.ins_state, about_nothing);
@@ -246,7 +248,7 @@ TEST_F(AboutCheck, AListWithoutFinalIsFetchedAgainUntilOneHasIt)
 	EXPECT_EQ(s.version_beta, 93001);	// kept from the first list
 
 	// found: the check stops, whatever the site says now
-	list("FINAL Vantor 9.40\nFINAL_VERSION 94000\nFINAL_INSTALLER_MAC 127.0.0.61 /installer.zip\n");
+	list("FINAL Vantor 9.40\nFINAL_VERSION 94000\nFINAL_INSTALLER_MAC " + kSite + " /installer.zip\n");
 	for (int i = 0; i < 50; ++i) UTL_about_check(s);
 	EXPECT_EQ(s.ins_state, about_message);
 	EXPECT_EQ(s.version_str_net, "Vantor 9.21rc2");
@@ -257,7 +259,7 @@ TEST_F(AboutCheck, TheOfferedInstallerIsDownloadedAndUnpackedBesideTheProgram)
 {
 	xer.open(dir + "/log.txt");
 	installer("installer\t#1 %.zip");
-	list("FINAL Vantor 9.30\nFINAL_VERSION 93000\nFINAL_INSTALLER_MAC 127.0.0.61 /installer\t#1 %.zip\n");
+	list("FINAL Vantor 9.30\nFINAL_VERSION 93000\nFINAL_INSTALLER_MAC " + kSite + " /installer\t#1 %.zip\n");
 	serve();
 	if (HasFatalFailure()) return;
 	about_state s;
@@ -270,7 +272,7 @@ TEST_F(AboutCheck, TheOfferedInstallerIsDownloadedAndUnpackedBesideTheProgram)
 	EXPECT_EQ(access("X.app/Contents/MacOS/X", X_OK), 0);
 	EXPECT_EQ(TS_read_file("Output/preferences/installer.zip"), TS_read_file(site + "/installer\t#1 %.zip"));
 	xer.close();
-	EXPECT_NE(TS_read_file(dir + "/log.txt").find("About box: offering the installer at 127.0.0.61/installer\\x09#1 %.zip\n"),
+	EXPECT_NE(TS_read_file(dir + "/log.txt").find("About box: offering the installer at " + kSite + "/installer\\x09#1 %.zip\n"),
 	          std::string::npos);
 
 	// a launch that fails leaves the message on the window
@@ -286,7 +288,7 @@ TEST_F(AboutCheck, AMissingOrBrokenInstallerEndsInItsMessage)
 	serve();
 	if (HasFatalFailure()) return;
 	about_state s;
-	s.installer_server = "127.0.0.61";
+	s.installer_server = kSite;
 	s.installer_path = "/gone.zip";
 	s.ins_state = about_downloading;
 	download(s);
@@ -315,10 +317,10 @@ TEST_F(AboutCheck, AMissingOrBrokenInstallerEndsInItsMessage)
 TEST_F(AboutCheck, ProgressFollowsTheTransferInSlotOne)
 {
 	TS_fault_server faults;
-	ASSERT_TRUE(faults.start("127.0.0.64", 80, dir + "/faults", 60)) << faults.error;
+	ASSERT_TRUE(faults.start("127.0.0.64", TS_port(), dir + "/faults", 60)) << faults.error;
 	prefs_folder();
 	about_state s;
-	s.installer_server = "127.0.0.64";
+	s.installer_server = TS_at("127.0.0.64");
 	s.ins_state = about_downloading;
 	// half of 1000 bytes, then silence; then 600 bytes of no stated length, then silence
 	const struct { const char* path; int64_t bytes; const char* shown; } cases[] = {

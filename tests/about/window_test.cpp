@@ -27,8 +27,8 @@ struct AboutWindow : window_program {
 	void serve(const std::string& list)
 	{
 		ASSERT_TRUE(TS_write_file(site + "/serverlist9.txt", kHeader + list));
-		ASSERT_TRUE(web.start("127.0.0.63", 80, site, root + "nginx", 120)) << web.error;
-		start("about_host", {"127.0.0.63", "--lang=en", "--fps_test"});
+		ASSERT_TRUE(web.start("127.0.0.63", TS_port(), site, root + "nginx", 120)) << web.error;
+		start("about_host", {TS_at("127.0.0.63"), "--lang=en", "--fps_test"});
 	}
 	// The update button's place, below the panel's edge: empty unless an update is offered.
 	bool button_shown() { return wait_drawn(kAbout, 445, 8, 95, 12, 40); }
@@ -70,9 +70,9 @@ TEST_F(AboutWindow, UpdateDownloadsUnpacksAndStartsTheNewInstaller)
 	                  "pack/X.app/Contents/MacOS/X && chmod 755 pack/X.app/Contents/MacOS/X && cd pack && "
 	                  "zip -qr '" + site + "/installer.zip' X.app").c_str()),
 	          0);
-	serve("FINAL Vantor 9.30\nFINAL_VERSION 93000\nFINAL_INSTALLER_MAC 127.0.0.63 /installer.zip\n");
+	serve("FINAL Vantor 9.30\nFINAL_VERSION 93000\nFINAL_INSTALLER_MAC " + TS_at("127.0.0.63") + " /installer.zip\n");
 	if (HasFatalFailure()) return;
-	ASSERT_TRUE(wait_log("About box: offering the installer at 127.0.0.63/installer.zip\n", 20)) << log();
+	ASSERT_TRUE(wait_log("About box: offering the installer at " + TS_at("127.0.0.63") + "/installer.zip\n", 20)) << log();
 	ASSERT_TRUE(button_shown()) << "no update button";
 
 	click(kAbout, 492, 17);
@@ -89,9 +89,9 @@ TEST_F(AboutWindow, UpdateDownloadsUnpacksAndStartsTheNewInstaller)
 TEST_F(AboutWindow, AFailedDownloadLeavesItsMessageAndTheButtonGoes)
 {
 	serve("FINAL Vantor 9.20\nFINAL_VERSION 92000\nBETA Vantor 9.21rc3\nBETA_VERSION 92103\n"
-	      "BETA_INSTALLER_MAC 127.0.0.63 /no/such/installer.zip\n");
+	      "BETA_INSTALLER_MAC " + TS_at("127.0.0.63") + " /no/such/installer.zip\n");
 	if (HasFatalFailure()) return;
-	ASSERT_TRUE(wait_log("About box: offering the installer at 127.0.0.63/no/such/installer.zip\n", 20)) << log();
+	ASSERT_TRUE(wait_log("About box: offering the installer at " + TS_at("127.0.0.63") + "/no/such/installer.zip\n", 20)) << log();
 	ASSERT_TRUE(button_shown()) << "no beta button";
 	click(kAbout, 492, 17);
 	ASSERT_TRUE(wait_log("About box: I was unable to download the installer from the net.\n", 20)) << log();

@@ -17,10 +17,10 @@ TEST_F(BuilderSetInstall, DemoReleaseInstallsOnLinux)
 	                " >'" + dir + "demo.log' 2>&1"))
 		<< read_file(dir + "demo.log");
 	TS_nginx mirror;
-	ASSERT_TRUE(mirror.start(kMirror, 80, out + "/mirror", dir + "nginx")) << mirror.error;
+	ASSERT_TRUE(mirror.start(kMirror, TS_port(), out + "/mirror", dir + "nginx")) << mirror.error;
 
 	g_engine.install_name = "Vantor 9.21rc2";
-	g_engine.server_name[0] = kMirror;
+	g_engine.server_name[0] = TS_at(kMirror);
 	g_engine.server_path[0] = "/" + g_engine.install_name + "/";
 	g_engine.stg.num_servers = 1;
 	g_engine.stg.target_os = os_linux;

@@ -76,9 +76,9 @@ TEST_F(BuilderSecondSet, BuiltFromTheFirstsDirectoryAndInstalledOverIt)
 
 	// one mirror serves both sets, each under a folder of its own
 	TS_nginx mirror;
-	ASSERT_TRUE(mirror.start(kUpdateMirror, 80, dir, dir + "nginx")) << mirror.error;
+	ASSERT_TRUE(mirror.start(kUpdateMirror, TS_port(), dir, dir + "nginx")) << mirror.error;
 	g_engine.install_name = release;
-	g_engine.server_name[0] = kUpdateMirror;
+	g_engine.server_name[0] = TS_at(kUpdateMirror);
 	g_engine.stg.num_servers = 1;
 	g_engine.stg.target_os = os_linux;
 	const std::string copy = dir + "copy/";

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 
 struct DiscInstallWindow : window_program {
@@ -202,8 +201,7 @@ struct DiscInstallWindow : window_program {
 		const char* drives = getenv("VANTOR_DISC_DRIVES");
 		real_drives = drives && std::string(drives) == "real";
 		if (real_drives) {
-			ASSERT_EQ(0, unshare(CLONE_NEWNS)) << strerror(errno);
-			ASSERT_EQ(0, ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) << strerror(errno);
+			TS_ASSERT_NAMESPACES(TS_own_namespaces(false));
 			ASSERT_EQ(0, system(("mkdir -p '" + drive(0) + "' '" + drive(1) + "' '" + drive(2) + "'").c_str()));
 			unsetenv("VANTOR_MOUNT_TABLE");
 		}

@@ -109,7 +109,8 @@ TEST_F(SceneryWindow, ADamagedTileArchiveIsPutToTheUserAndStopEndsTheRunWithErro
 	expect_whole(copy);
 }
 
-// A tile taken off the map that cannot be deleted (it is immutable): the end
+// A tile taken off the map that cannot be deleted (immutable, or in a folder
+// the user may not write): the end
 // names it and says the removal had errors, never that it succeeded, and the
 // program ends with the status of a failed run.
 TEST_F(SceneryWindow, ATileThatCannotBeDeletedIsNamedAndNoSuccessIsSaid)
@@ -119,11 +120,15 @@ TEST_F(SceneryWindow, ATileThatCannotBeDeletedIsNamedAndNoSuccessIsSaid)
 	const std::string c = tile("-40+140", "-35+145");
 	ASSERT_EQ(0, system(("mkdir -p \"$(dirname '" + copy + c + "')\" && cp '" + set + "master/All/" + c + "' '" + copy + c +
 	                     "'").c_str()));
-	if (system(("chattr +i '" + copy + c + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable files here";
+	// root may delete any file but an immutable one; a user none in a folder it may not write
+	const bool root = geteuid() == 0;
+	const std::string folder = (copy + c).substr(0, (copy + c).rfind('/'));
+	const std::string lock = root ? "chattr +i '" + copy + c + "'" : "chmod a-w '" + folder + "'";
+	if (system((lock + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable files here";
 	struct mutable_again {
-		std::string path;
-		~mutable_again() { (void)system(("chattr -i '" + path + "' 2>/dev/null").c_str()); }
-	} again{copy + c};
+		std::string file, folder;
+		~mutable_again() { (void)system(("chattr -i '" + file + "' 2>/dev/null; chmod u+w '" + folder + "'").c_str()); }
+	} again{copy + c, folder};
 	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
 	if (HasFatalFailure()) return;
 	mount(disc0, disc1);
@@ -140,8 +145,9 @@ TEST_F(SceneryWindow, ATileThatCannotBeDeletedIsNamedAndNoSuccessIsSaid)
 	const size_t finish = l.find("Finish text: ");
 	ASSERT_NE(std::string::npos, finish) << l;
 	const std::string told = l.substr(finish, l.find('\n', finish) - finish);
-	EXPECT_NE(std::string::npos, told.find("I could not delete this file: Operation not permitted. Perhaps you do not have "
-	                                       "access to a directory or file system.\\x0a   " + c)) << told;
+	EXPECT_NE(std::string::npos, told.find("I could not delete this file: " + std::string(strerror(root ? EPERM : EACCES)) +
+	                                       ". Perhaps you do not have access to a directory or file system.\\x0a   " + c))
+		<< told;
 	EXPECT_NE(std::string::npos, told.find("There were errors while removing your scenery.")) << told;
 	EXPECT_EQ(std::string::npos, told.find("successfully")) << told;
 	EXPECT_TRUE(exists(copy + c));

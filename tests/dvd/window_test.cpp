@@ -2,6 +2,7 @@
 // a new install, and a repair of a damaged copy; each asks for the second
 // disc, and the test answers by "mounting" it.
 #include "dvd_window.h"
+#include "../support/own_namespaces.h"
 #include "../support/user_files.h"
 
 // A file's bytes; empty when it cannot be read.
@@ -17,7 +18,6 @@ static std::string slurp(const std::string& path)
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <sched.h>
 
 TEST_F(DiscInstallWindow, NewInstallAsksForTheSecondDisc)
 {
@@ -561,11 +561,9 @@ TEST_F(DiscInstallWindow, AFullDiskIsSaidOnceAndTheCopyIsFinishedOnceThereIsRoom
 	make_discs(false);
 	if (IsSkipped() || HasFatalFailure()) return;
 	const std::string dest = root + "home/Desktop/Vantor 9/";
-	// the copy's disk, in a mount namespace of this test's own that the program inherits
-	if (unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no mount namespace here: " << strerror(errno);
-	ASSERT_EQ(0, ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) << strerror(errno);
+	// the copy's disk, in mounts of this test's own that the program inherits
 	const std::string desktop = root + "home/Desktop";
-	ASSERT_EQ(0, ::mount("tmpfs", desktop.c_str(), "tmpfs", 0, "size=16m")) << strerror(errno);
+	TS_ASSERT_NAMESPACES(TS_small_disk(desktop, "16m"));
 	struct unmount {
 		std::string at;
 		~unmount() { umount2(at.c_str(), MNT_DETACH); }

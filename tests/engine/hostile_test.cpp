@@ -15,7 +15,8 @@
 #include <iostream>
 #include <sys/statvfs.h>
 
-static const char* kHost = "127.0.0.71";
+static const char* kHostAddr = "127.0.0.71";
+static const std::string kHost = TS_at(kHostAddr);
 // How long a step may wait for the test's own mirror: on a machine too busy to
 // serve it for minutes, as long as that takes; the bound only ends a hung run.
 static const double kServerWait = 400;
@@ -39,7 +40,7 @@ protected:
 		write_text(home + "Documents/notes.txt", "notes\n");
 		write_text(home + "victim.txt", "the user's own file, outside the copy\n");
 		write_text(dir + "beside/file.txt", "beside the home\n");
-		ASSERT_TRUE(mirror.start(kHost, 80, www, dir + "nginx", 600)) << mirror.error;	// CTest's bound of the test
+		ASSERT_TRUE(mirror.start(kHostAddr, TS_port(), www, dir + "nginx", 600)) << mirror.error;	// CTest's bound of the test
 		g_engine.server_name[0] = kHost;
 		g_engine.server_path[0] = "/vantor_92102/";
 		g_engine.stg.num_servers = 1;
@@ -193,14 +194,22 @@ TEST_F(HostileMirror, PlantedTemporariesAreNeitherFollowedNorKept)
 	EXPECT_TRUE(g_prompt_calls.empty());
 }
 
+// On a small disk, in mounts of the test's own: entered before SetUp starts
+// the engine's threads (a user namespace takes a process of one thread); the
+// disk says what failed.
+class HostileMirrorSmallDisk : public HostileMirror {
+protected:
+	HostileMirrorSmallDisk() { (void)TS_own_namespaces(false); }
+};
+
 // An archive that inflates far past its listing is that mirror's bad archive:
 // its writing stops a little past the listed size, on every try. The
 // directory file is bounded too. On a small disk of the copy's and the
 // temporary folder's own, whose most used bytes are taken between steps.
-TEST_F(HostileMirror, ArchivesInflatingPastTheirListingStopEarly)
+TEST_F(HostileMirrorSmallDisk, ArchivesInflatingPastTheirListingStopEarly)
 {
 	small_disk disk(dir, 64);
-	if (disk.path.empty()) GTEST_SKIP() << "no permission to mount a small file system";
+	TS_ASSERT_NAMESPACES(disk.why);
 	uint64_t most = 0;
 	ASSERT_TRUE(watch_disk(disk, most));
 	EXPECT_EQ(1, install("bomb"));
@@ -240,10 +249,10 @@ static uint64_t bytes_written()
 // negative size is no line, and an archive listing its file 100 times over one
 // stream is refused before anything is written. The disk, the bytes written
 // and the log stay small, and the alert says in words what happened.
-TEST_F(HostileMirror, ListingsAndArchivesCannotMultiplyTheWork)
+TEST_F(HostileMirrorSmallDisk, ListingsAndArchivesCannotMultiplyTheWork)
 {
 	small_disk disk(dir, 64);
-	if (disk.path.empty()) GTEST_SKIP() << "no permission to mount a small file system";
+	TS_ASSERT_NAMESPACES(disk.why);
 	uint64_t most = 0;
 	ASSERT_TRUE(watch_disk(disk, most));
 	uint64_t before = bytes_written();

@@ -20,9 +20,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const char* kGood = "127.0.0.31";
-static const char* kRefusing = "127.0.0.32";	// nothing listens there
-static const char* kFaulty = "127.0.0.81";	// the fault server's archive modes
+static const char* kGoodAddr = "127.0.0.31";
+static const std::string kGood = TS_at(kGoodAddr);
+static const std::string kRefusing = TS_at("127.0.0.32");	// nothing listens there
+static const char* kFaultyAddr = "127.0.0.81";
+static const std::string kFaulty = TS_at(kFaultyAddr);	// the fault server's archive modes
 
 class WebInstall : public EngineTest {
 protected:
@@ -33,7 +35,7 @@ protected:
 	{
 		out = dir + "set";
 		ASSERT_EQ(0, sh("python3 '" VANTOR_SOURCE_DIR "/tests/engine/make_release.py' " + kind + " '" + out + "'"));
-		ASSERT_TRUE(mirror.start(kGood, 80, out + "/mirror", dir + "nginx")) << mirror.error;
+		ASSERT_TRUE(mirror.start(kGoodAddr, TS_port(), out + "/mirror", dir + "nginx")) << mirror.error;
 		g_engine.server_name[0] = kRefusing;
 		g_engine.server_name[1] = kGood;
 		g_engine.server_path[0] = g_engine.server_path[1] = "/vantor_92102/";
@@ -107,7 +109,9 @@ protected:
 	void ready_keeping_changes()
 	{
 		make_set("web");
+		if (HasFatalFailure()) return;
 		fetch_directory();
+		if (HasFatalFailure()) return;
 		g_prompt_rules = {{"/", select_keep}};
 		scan_and_choose();
 	}
@@ -116,7 +120,7 @@ protected:
 	void faulty_mirror(TS_fault_server& fs, const std::string& mode)
 	{
 		fs.root = out + "/mirror";
-		ASSERT_TRUE(fs.start(kFaulty, 80, dir + "fault")) << fs.error;
+		ASSERT_TRUE(fs.start(kFaultyAddr, TS_port(), dir + "fault")) << fs.error;
 		g_engine.server_name[0] = kFaulty;
 		g_engine.server_path[0] = "/" + mode + "/vantor_92102/";
 	}
@@ -125,6 +129,7 @@ protected:
 	void only_faulty_mirror(TS_fault_server& fs, const std::string& mode)
 	{
 		ready_keeping_changes();
+		if (HasFatalFailure()) return;
 		faulty_mirror(fs, mode);
 		g_engine.stg.num_servers = 1;
 	}
@@ -346,7 +351,7 @@ TEST_F(WebInstall, AnOutageOfEveryMirrorIsRiddenOut)
 	EXPECT_EQ(1, web_pump_clocked(60, [&](float) {
 		if (++pauses == 4) {
 			g_engine.server_name[0] = kGood;	// both mirrors answer again
-			ASSERT_TRUE(mirror.start(kGood, 80, out + "/mirror", dir + "nginx")) << mirror.error;
+			ASSERT_TRUE(mirror.start(kGoodAddr, TS_port(), out + "/mirror", dir + "nginx")) << mirror.error;
 		}
 	}));
 	EXPECT_GE(pauses, 4);
@@ -371,6 +376,7 @@ TEST_F(WebInstall, AFileInstalledInTheRunIsNeverFetchedAgain)
 {
 	TS_fault_server fs;
 	only_faulty_mirror(fs, "cutfirst");
+	if (HasFatalFailure()) return;
 	EXPECT_EQ(1, web_pump_clocked(60));
 	EXPECT_EQ(0, stg.extract_error);
 	expect_release_or_failure(stg.extract_error);
@@ -553,7 +559,7 @@ TEST_F(WebInstall, AStalledMirrorIsNamedAsWaitedFor)
 {
 	ready_keeping_changes();
 	TS_fault_server fs;
-	ASSERT_TRUE(fs.start(kFaulty, 80, dir + "fault")) << fs.error;
+	ASSERT_TRUE(fs.start(kFaultyAddr, TS_port(), dir + "fault")) << fs.error;
 	g_engine.server_name[0] = kFaulty;
 	g_engine.server_path[0] = "/stall/100000/";	// half of each body, then silence
 	g_engine.stg.num_servers = 1;
@@ -671,6 +677,7 @@ TEST_F(WebInstall, ASoleMirrorThatAnswersButDoesNotDeliverIsNamedNeverTheNetwork
 		SCOPED_TRACE(mode);
 		TS_fault_server fs;
 		afresh_only_faulty_mirror(fs, mode);
+		if (HasFatalFailure()) return;
 		bool waited_for_network = false;
 		ASSERT_EQ(1, web_pump_clocked(60, [&](float) {
 			bool net = false;
@@ -706,6 +713,7 @@ TEST_F(WebInstall, ChunkedAndCloseDelimitedAnswersInstallExact)
 		SCOPED_TRACE(mode);
 		TS_fault_server fs;
 		afresh_only_faulty_mirror(fs, mode);
+		if (HasFatalFailure()) return;
 		EXPECT_EQ(1, pump(60));
 		EXPECT_EQ(0, stg.extract_error);
 		expect_release_or_failure(stg.extract_error);
@@ -757,7 +765,7 @@ TEST_F(WebInstall, AFreezeOfEveryMirrorMidTransferIsRiddenOut)
 	fs.files = out + "/mirror";
 	fs.switch_file = switch_file;
 	fs.rate = 40000;	// the larger files take a while
-	ASSERT_TRUE(fs.start(kFaulty, 80, dir + "fault", 200)) << fs.error;
+	ASSERT_TRUE(fs.start(kFaultyAddr, TS_port(), dir + "fault", 200)) << fs.error;
 	g_engine.server_name[0] = g_engine.server_name[1] = kFaulty;
 	xtim.xtim_update();
 	const float base = xtim.elapsed;
@@ -825,6 +833,7 @@ TEST_F(WebInstall, WrongContentOnceIsFetchedAgainAndTheCopyIsExact)
 {
 	TS_fault_server fs;
 	only_faulty_mirror(fs, "wrongonce");	// every archive: another file's worth first, then the real one
+	if (HasFatalFailure()) return;
 	EXPECT_EQ(1, pump(60));
 	EXPECT_EQ(0, stg.extract_error);
 	expect_release_or_failure(stg.extract_error);
@@ -844,6 +853,7 @@ TEST_F(WebInstall, MirrorThatAlwaysSendsWrongContentEndsTheRunNamingEachFile)
 {
 	TS_fault_server fs;
 	only_faulty_mirror(fs, "wrongalways");
+	if (HasFatalFailure()) return;
 	std::map<std::string, std::string> before;	// what the copy held where each file goes
 	for (auto& h : sim_info) {
 		const file_version_struct& v = h.versions.back();

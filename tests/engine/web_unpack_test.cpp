@@ -20,8 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-static const char* kMirror = "127.0.0.141";
-static const char* kWrong = "127.0.0.142";	// the fault server's archive modes
+static const char* kMirrorAddr = "127.0.0.141";
+static const std::string kMirror = TS_at(kMirrorAddr);
+static const char* kWrongAddr = "127.0.0.142";
+static const std::string kWrong = TS_at(kWrongAddr);	// the fault server's archive modes
 
 class WebUnpack : public EngineTest {
 protected:
@@ -34,7 +36,7 @@ protected:
 		out = dir + "set";
 		ASSERT_EQ(0, sh("python3 '" VANTOR_SOURCE_DIR "/tests/engine/make_release.py' bench '" + out + "' " +
 		                std::to_string(count) + " " + std::to_string(kb) + " >/dev/null"));
-		ASSERT_TRUE(mirror.start(kMirror, 80, out + "/mirror", dir + "nginx")) << mirror.error;
+		ASSERT_TRUE(mirror.start(kMirrorAddr, TS_port(), out + "/mirror", dir + "nginx")) << mirror.error;
 		g_engine.server_name[0] = kMirror;
 		g_engine.server_path[0] = "/vantor_92102/";
 		g_engine.stg.num_servers = 1;
@@ -115,7 +117,7 @@ TEST_F(WebUnpack, WrongCopiesFromOneMirrorAreFetchedFromTheOther)
 	ready(24, 20);
 	TS_fault_server fs;
 	fs.root = out + "/mirror";
-	ASSERT_TRUE(fs.start(kWrong, 80, dir + "fault")) << fs.error;
+	ASSERT_TRUE(fs.start(kWrongAddr, TS_port(), dir + "fault")) << fs.error;
 	g_engine.server_name[0] = kWrong;
 	g_engine.server_path[0] = "/wrongalways/vantor_92102/";
 	g_engine.server_name[1] = kMirror;
@@ -136,22 +138,17 @@ TEST_F(WebUnpack, WrongCopiesFromOneMirrorAreFetchedFromTheOther)
 	EXPECT_EQ("", found(temp_path, ".zip"));
 }
 
-// A mount namespace of this test process's own: "" or what failed.
-static std::string own_mounts()
-{
-	static bool own = false;
-	if (!own) {
-		if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + strerror(errno);
-		if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return std::string("private: ") + strerror(errno);
-		own = true;
-	}
-	return "";
-}
+// In mounts of the test's own: entered before SetUp starts the engine's
+// threads (a user namespace takes a process of one thread).
+class WebUnpackMounts : public WebUnpack {
+protected:
+	WebUnpackMounts() { (void)TS_own_namespaces(false); }
+};
 
 // Archives of a run that was killed, the streams' and those its unpack set
 // held, are removed by the next run; a live installer's are left alone, and
 // so is a folder mounted inside a dead run's (a bind mount of the same volume).
-TEST_F(WebUnpack, ArchivesOfAKilledRunAreRemoved)
+TEST_F(WebUnpackMounts, ArchivesOfAKilledRunAreRemoved)
 {
 	pid_t child = fork();
 	if (child == 0) _exit(0);
@@ -168,7 +165,7 @@ TEST_F(WebUnpack, ArchivesOfAKilledRunAreRemoved)
 	const std::string kept = dir + "kept/";
 	sh("mkdir -p '" + kept + "inner' '" + dead + "mounted'");
 	write_text(kept + "inner/mine.txt", "the user's own");
-	ASSERT_EQ("", own_mounts());
+	TS_ASSERT_NAMESPACES(TS_own_namespaces(false));
 	ASSERT_EQ(mount(kept.c_str(), (dead + "mounted").c_str(), nullptr, MS_BIND, nullptr), 0) << strerror(errno);
 	grab_files_start();
 	for (const char* n : {"1.zip", "6.zip", "2.zip.part", "9.zip.part"}) {
@@ -179,38 +176,26 @@ TEST_F(WebUnpack, ArchivesOfAKilledRunAreRemoved)
 	umount2((dead + "mounted").c_str(), MNT_DETACH);
 }
 
-// A tmpfs of `size` at `folder` (made), in a mount namespace of this test
-// process's own; "" or what failed. Again on the same folder: resized.
-static std::string small_disk(const std::string& folder, const std::string& size)
-{
-	const std::string own = own_mounts();
-	if (!own.empty()) return own;
-	sh("mkdir -p '" + folder + "'");
-	std::string opts = "size=" + size;
-	if (mount("tmpfs", folder.c_str(), "tmpfs", 0, opts.c_str()) == 0) return "";
-	return "mount " + folder + ": " + strerror(errno);
-}
-
 // The disk of the copy, or of the temporary folder, fills in the middle of the
 // run: nothing is asked for again; the run stops, keeps the user's files and
 // what it installed, and names the folder, the cause and the room it still
 // needs. Once room is made (on the copy's disk, just the room it said), a rerun finishes.
-class WebFullDisk : public WebUnpack {
+class WebFullDisk : public WebUnpackMounts {
 protected:
 	void run(bool in_temp, int files = 24, float kb = 300, int disk_kb = 1500)
 	{
 		const std::string small = in_temp ? temp_path : copy_dir;
 		if (!in_temp) {
-			ASSERT_EQ("", small_disk(small, std::to_string(disk_kb) + "k"));
+			TS_ASSERT_NAMESPACES(TS_small_disk(small, std::to_string(disk_kb) + "k"));
 		}
 		write_text(copy_dir + "Resources/mine.txt", "the user's own");
 		ready(files, kb);	// 7 MB in all, each archive about 150 kB; or many files of less than a block
 		if (in_temp) {
-			ASSERT_EQ("", small_disk(small, "100k"));
+			TS_ASSERT_NAMESPACES(TS_small_disk(small, "100k"));
 		}
 		TS_fault_server fs;	// a mirror that counts what it is asked for
 		fs.root = out + "/mirror";
-		ASSERT_TRUE(fs.start(kWrong, 80, dir + "fault")) << fs.error;
+		ASSERT_TRUE(fs.start(kWrongAddr, TS_port(), dir + "fault")) << fs.error;
 		g_engine.server_name[0] = kWrong;
 		g_engine.server_path[0] = "/plain/vantor_92102/";
 		auto asked = [&] {

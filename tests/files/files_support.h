@@ -8,8 +8,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "../support/own_namespaces.h"
 
 // A fresh folder under the build tree, ending in "/", removed at the end of the test.
 class scratch_dir {
@@ -92,19 +94,20 @@ public:
 	}
 };
 
-// A small file system that fills up at `mb` MB; empty when mounting is not allowed.
+// A small file system that fills up at `mb` MB, in mounts of the test's own
+// (TS_small_disk); `path` is empty and `why` says why when it cannot be had.
 class small_disk {
 public:
-	std::string path;
+	std::string path, why;
 	explicit small_disk(const std::string& where, int mb = 1)
 	{
 		std::string p = where + "small_disk/";
-		mkdir(p.c_str(), 0755);
-		if (sh("mount -t tmpfs -o size=" + std::to_string(mb) + "m tmpfs '" + p + "' 2>/dev/null") == 0) path = p;
+		why = TS_small_disk(p, std::to_string(mb) + "m");
+		if (why.empty()) path = p;
 	}
 	~small_disk()
 	{
-		if (!path.empty()) sh("umount '" + path + "' 2>/dev/null");
+		if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
 	}
 };
 

@@ -89,7 +89,7 @@ TEST(SevenZip, FullDiskIsAnError)
 {
 	scratch_dir d;
 	small_disk disk(d.path);
-	if (disk.path.empty()) GTEST_SKIP() << "no permission to mount a small file system";
+	TS_ASSERT_NAMESPACES(disk.why);
 	write_file(d.path + "big.bin", random_bytes(2 << 20, 5));
 	ASSERT_EQ(sh("cd '" + d.path + "' && 7z a -bd -y big.7z big.bin > /dev/null"), 0);
 	EXPECT_NE(p7z_to_file(d.path + "big.7z", disk.path, nullptr, 0), 0);

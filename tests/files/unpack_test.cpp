@@ -11,7 +11,6 @@
 #include <csignal>
 #include <dirent.h>
 #include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -328,24 +327,17 @@ TEST(Unpack, AnEntryStopsAtTheSizeItsCallerAllows)
 TEST(Unpack, AFullDiskIsItsErrnoInEveryFormatAndLeavesNothing)
 {
 	scratch_dir d;
-	std::string src = d.path + "src/", o = d.path + "small/";
-	ASSERT_EQ(sh("mkdir -p '" + src + "' '" + o + "' && head -c 3000000 /dev/urandom > '" + src + "big.bin' && cd '" +
-	             src + "' && zip -q0 ../big.zip big.bin && 7z a -bd -y -mx=0 ../big.7z big.bin >/dev/null"), 0);
-	int r = in_child([&] {
-		// a small disk of this child's own
-		if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-		if (mount("tmpfs", o.c_str(), "tmpfs", 0, "size=1m") != 0) return 77;
-		int bad = 0;
-		for (const char* archive : {"big.zip", "big.7z"}) {
-			std::string a = d.path + archive;
-			int err = std::string(archive) == "big.7z" ? p7z_to_file(a, o, nullptr, 0) : zip_to_file(a, o, nullptr, 0);
-			bad |= err != ENOSPC;
-			bad |= !names_in(o).empty();
-		}
-		return bad;
-	});
-	if (r == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
-	EXPECT_EQ(r, 0);
+	std::string src = d.path + "src/";
+	ASSERT_EQ(sh("mkdir -p '" + src + "' && head -c 3000000 /dev/urandom > '" + src + "big.bin' && cd '" + src +
+	             "' && zip -q0 ../big.zip big.bin && 7z a -bd -y -mx=0 ../big.7z big.bin >/dev/null"), 0);
+	small_disk disk(d.path);
+	TS_ASSERT_NAMESPACES(disk.why);
+	for (const char* archive : {"big.zip", "big.7z"}) {
+		std::string a = d.path + archive;
+		int err = std::string(archive) == "big.7z" ? p7z_to_file(a, disk.path, nullptr, 0) : zip_to_file(a, disk.path, nullptr, 0);
+		EXPECT_EQ(err, ENOSPC) << archive;
+		EXPECT_EQ(names_in(disk.path), std::vector<std::string>()) << archive;
+	}
 }
 
 static const std::string kRegressions = VANTOR_SOURCE_DIR "/fuzz/regressions/7z/";

@@ -290,7 +290,7 @@ TEST(Zip, FullDiskIsAnErrorNotSuccess)
 {
 	scratch_dir d;
 	small_disk disk(d.path);
-	if (disk.path.empty()) GTEST_SKIP() << "no permission to mount a small file system";
+	TS_ASSERT_NAMESPACES(disk.why);
 	write_file(d.path + "big.bin", random_bytes(2 << 20, 3));
 	ASSERT_EQ(sh("cd '" + d.path + "' && zip -q0 big.zip big.bin"), 0);
 	EXPECT_NE(zip_to_file(d.path + "big.zip", disk.path, nullptr, 0), 0);

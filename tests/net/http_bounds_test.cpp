@@ -12,10 +12,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-static const char* faults = "127.0.0.91";	// fault_server.py, port 80
-static const char* mirror = "127.0.0.92";	// nginx, port 80
+static const std::string faults = TS_at("127.0.0.91");	// fault_server.py
+static const std::string mirror = TS_at("127.0.0.92");	// nginx
 static const char* proxy = "127.0.0.95";	// tinyproxy
-static const int   proxy_port = 8888;
+static const int   proxy_port = TS_port();
 
 static std::string pattern(size_t n)
 {
@@ -42,8 +42,8 @@ protected:
 		ng = new TS_nginx;
 		fs = new TS_fault_server;
 		tp = new TS_tinyproxy;
-		if (!ng->start(mirror, 80, www, dir + "/ng")) start_error += ng->error;
-		if (!fs->start(faults, 80, dir + "/fs")) start_error += fs->error;
+		if (!ng->start("127.0.0.92", TS_port(), www, dir + "/ng")) start_error += ng->error;
+		if (!fs->start("127.0.0.91", TS_port(), dir + "/fs")) start_error += fs->error;
 		if (!tp->start(proxy, proxy_port, dir + "/tp")) start_error += tp->error;
 	}
 
@@ -78,7 +78,7 @@ protected:
 	}
 
 	// Runs one transfer with a limit, the way the program's frames do.
-	int get_limited(int slot, const char* server, const std::string& path, const std::string& file, int64_t limit)
+	int get_limited(int slot, const std::string& server, const std::string& path, const std::string& file, int64_t limit)
 	{
 		int r = 0;
 		double t0 = net_now();
@@ -104,13 +104,13 @@ TEST_F(HttpBounds, PathBytesAreEscapedOnTheRequestLine)
 	                   "%09%01%1B%5B2J%0D%0AX%3A%201%7F.zip";
 	EXPECT_EQ(net_get(0, faults, name, local("odd")), 1);
 	EXPECT_EQ(TS_read_file(local("odd")), pattern(7));
-	http.proxy_host = faults;
-	http.proxy_port = 80;
+	http.proxy_host = "127.0.0.91";
+	http.proxy_port = TS_port();
 	EXPECT_EQ(net_get(1, "files.example", "/ok/3/a b%\t", local("odd_proxied")), 1);
 	auto reqs = fs->requests();
 	ASSERT_GE(reqs.size(), 2u);
-	EXPECT_EQ(reqs[reqs.size() - 2], "GET " + want + " HTTP/1.1\r\nConnection: close\r\nHost: 127.0.0.91\r\n"
-	                                  "User-agent: Installer-APL/1rc2\r\n\r\n");
+	EXPECT_EQ(reqs[reqs.size() - 2], "GET " + want + " HTTP/1.1\r\nConnection: close\r\nHost: " + faults +
+	                                  "\r\nUser-agent: Installer-APL/1rc2\r\n\r\n");
 	EXPECT_EQ(reqs.back(), "GET http://files.example/ok/3/a%20b%25%09 HTTP/1.1\r\nConnection: close\r\n"
 	                       "Host: files.example\r\nUser-agent: Installer-APL/1rc2\r\n\r\n");
 }
@@ -169,7 +169,7 @@ TEST_F(HttpBounds, BodiesNeverPassTheirLimits)
 
 	// A body longer than declared: what is stored stops at the declared length.
 	std::map<std::string, std::string> hdrs = {{"Host", faults}};
-	down_class d(faults, 80, "/bigbody/1000", false, hdrs, nullptr, 0, local("overrun").c_str());
+	down_class d("127.0.0.91", TS_port(), "/bigbody/1000", false, hdrs, nullptr, 0, local("overrun").c_str());
 	ASSERT_NE(d.socket, nullptr);
 	for (int i = 0; i < 20000 && d.socket->GetStatus() != socket_closed && !d.error; ++i) {
 		d.DoProcessing();
@@ -286,8 +286,7 @@ TEST_F(HttpBounds, ChunkedBodiesAreReadThroughTheirFraming)
 TEST_F(HttpBounds, LocalFailuresAreToldApart)
 {
 	std::string mnt = dir + "/small_disk";
-	mkdir(mnt.c_str(), 0755);
-	if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+	TS_ASSERT_NAMESPACES(TS_small_disk(mnt, "256k"));
 	EXPECT_EQ(net_get(4, faults, "/ok/2000000", mnt + "/big.bin"), 2);
 	EXPECT_EQ(http.local_error(4), ENOSPC);
 	EXPECT_FALSE(exists(mnt + "/big.bin.part"));

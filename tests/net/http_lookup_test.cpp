@@ -11,9 +11,11 @@
 
 static const char* dns_addr = "127.0.0.161";	// slow_dns.py
 static const char* mirror   = "127.0.0.162";	// nginx
-static const char* proxy    = "127.0.0.163";	// tinyproxy, port 8888
+static const char* proxy    = "127.0.0.163";	// tinyproxy
 static const char* name_a = "mirror-a.lookup.test";
 static const char* name_b = "mirror-b.lookup.test";
+static const std::string at_a = name_a + (":" + std::to_string(TS_port()));
+static const std::string at_b = name_b + (":" + std::to_string(TS_port()));
 static const char* name_proxy = "proxy.lookup.test";
 static const char* name_unknown = "nowhere.lookup.test";
 
@@ -28,6 +30,9 @@ TEST(HttpLookup, NamesAreLookedUpBesideTheTransfersOncePerRun)
 	const char* files[] = {"a.bin", "b.bin", "c.bin"};
 	for (const char* f : files) ASSERT_TRUE(TS_write_file(www + "/" + f, std::string(70000, f[0])));
 
+	// the name server on port 53 and the servers in a network of the test's own
+	ASSERT_TRUE(TS_write_file(dir + "/resolv.conf", TS_resolv_conf(dns_addr)));
+	TS_ASSERT_NAMESPACES(TS_use_resolv_conf(dir + "/resolv.conf"));
 	TS_slow_dns dns;
 	TS_nginx ng;
 	TS_tinyproxy tp;
@@ -36,21 +41,18 @@ TEST(HttpLookup, NamesAreLookedUpBesideTheTransfersOncePerRun)
 	                       std::string(name_proxy) + "=" + proxy},
 	                      0.2, dir + "/dns"))
 		<< dns.error;
-	ASSERT_TRUE(TS_write_file(dir + "/resolv.conf", TS_resolv_conf(dns_addr)));
-	std::string why = TS_use_resolv_conf(dir + "/resolv.conf");
-	if (!why.empty()) GTEST_SKIP() << "no resolver of the test's own here: " << why;
-	ASSERT_TRUE(ng.start(mirror, 80, www, dir + "/ng")) << ng.error;
-	ASSERT_TRUE(tp.start(proxy, 8888, dir + "/tp")) << tp.error;
+	ASSERT_TRUE(ng.start(mirror, TS_port(), www, dir + "/ng")) << ng.error;
+	ASSERT_TRUE(tp.start(proxy, TS_port(), dir + "/tp")) << tp.error;
 
 	// Four streams from two mirrors by name, their answers held back: every
 	// poll returns at once with the transfers still connecting.
 	dns.hold(name_a);
 	dns.hold(name_b);
 	std::vector<NetJob> jobs = {
-		{2, name_a, "/a.bin", dir + "/got2"},
-		{3, name_a, "/b.bin", dir + "/got3"},
-		{4, name_b, "/c.bin", dir + "/got4"},
-		{5, name_b, "/a.bin", dir + "/got5"},
+		{2, at_a, "/a.bin", dir + "/got2"},
+		{3, at_a, "/b.bin", dir + "/got3"},
+		{4, at_b, "/c.bin", dir + "/got4"},
+		{5, at_b, "/a.bin", dir + "/got5"},
 	};
 	for (int frame = 0; frame < 2000 && (dns.count("asked", name_a) < 1 || dns.count("asked", name_b) < 1); ++frame) {
 		xtim.xtim_update();
@@ -90,12 +92,18 @@ TEST(HttpLookup, NamesAreLookedUpBesideTheTransfersOncePerRun)
 	          std::string::npos)
 		<< text;
 	EXPECT_NE(text.find("   GetStat    =0\n   GetOSErr   =20011\n"), std::string::npos) << text;
+	// what is no port leaves the name whole, and no host name: it fails as one
+	for (const char* no_port : {":65536", ":0", ":", ":8x", ":-1"}) {
+		EXPECT_EQ(net_get(0, name_a + std::string(no_port), "/a.bin", dir + "/none"), 2) << no_port;
+		EXPECT_EQ(http.failure(0).kind, http_failed_name) << no_port;
+	}
+	EXPECT_EQ(dns.count("asked", name_a), 1);
 
 	// A proxy by name is looked up the same way, once.
 	http.proxy_host = name_proxy;
-	http.proxy_port = 8888;
-	EXPECT_EQ(net_get(1, mirror, "/b.bin", dir + "/proxied1"), 1);
-	EXPECT_EQ(net_get(1, mirror, "/c.bin", dir + "/proxied2"), 1);
+	http.proxy_port = TS_port();
+	EXPECT_EQ(net_get(1, TS_at(mirror), "/b.bin", dir + "/proxied1"), 1);
+	EXPECT_EQ(net_get(1, TS_at(mirror), "/c.bin", dir + "/proxied2"), 1);
 	http.proxy_host.clear();
 	http.proxy_port = 0;
 	EXPECT_EQ(TS_read_file(dir + "/proxied2"), TS_read_file(www + "/c.bin"));
@@ -104,7 +112,6 @@ TEST(HttpLookup, NamesAreLookedUpBesideTheTransfersOncePerRun)
 	tp.stop();
 	ng.stop();
 	dns.stop();
-	umount2("/etc/resolv.conf", MNT_DETACH);
 	xer.close();
 	if (!::testing::Test::HasFailure()) TS_remove_tree(dir);
 }

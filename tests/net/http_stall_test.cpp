@@ -34,7 +34,7 @@ struct paced_server {
 		if (setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return false;
 		sockaddr_in sa = {};
 		sa.sin_family = AF_INET;
-		sa.sin_port = htons(80);
+		sa.sin_port = htons((unsigned short)TS_port());
 		return inet_pton(AF_INET, addr, &sa.sin_addr) == 1 && bind(listener, (sockaddr*)&sa, sizeof sa) == 0 &&
 		       listen(listener, 4) == 0;
 	}
@@ -64,17 +64,17 @@ TEST(HttpStall, SilentServersFailAfterThirtySeconds)
 	std::string dir = TS_make_temp_dir("net-stall");
 	xer.open(dir + "/log.txt");
 	TS_fault_server fs;
-	ASSERT_TRUE(fs.start("127.0.0.29", 80, dir + "/fs", 60)) << fs.error;
+	ASSERT_TRUE(fs.start("127.0.0.29", TS_port(), dir + "/fs", 60)) << fs.error;
 	paced_server paced;
 	ASSERT_TRUE(paced.start("127.0.0.30")) << strerror(errno);
 
-	const char* srv = "127.0.0.29";
+	const std::string srv = TS_at("127.0.0.29");
 	std::vector<NetJob> jobs = {
 		{2, srv, "/stall/100000", dir + "/a"},		// stops mid-body
 		{3, srv, "/stallhead", dir + "/b"},		// never answers
 		{4, srv, "/nolengthopen/1000", dir + "/c"},	// no length, never closes
 		{5, srv, "/ok/300000", dir + "/d"},		// a good one beside them
-		{1, "127.0.0.30", "/paced", dir + "/e"},	// sends a little every second, for a minute
+		{1, TS_at("127.0.0.30"), "/paced", dir + "/e"},	// sends a little every second, for a minute
 	};
 	const float start = 100;	// whole seconds, exact in a float
 	xtim.elapsed = start;

@@ -13,11 +13,13 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-static const char* mirror1 = "127.0.0.21";
-static const char* mirror2 = "127.0.0.22";
-static const char* faulty  = "127.0.0.23";	// fault_server.py, port 80
+// nginx at .21 and .22, fault_server.py at .23, each named with its port
+static const std::string mirror1 = TS_at("127.0.0.21");
+static const std::string mirror2 = TS_at("127.0.0.22");
+static const std::string faulty  = TS_at("127.0.0.23");
 static const char* proxy   = "127.0.0.24";	// tinyproxy
-static const int   proxy_port = 8888;
+static const int   proxy_port = TS_port();
+static const std::string refusing = TS_at("127.0.0.27");	// nothing listens there
 
 static std::string pattern(size_t n)
 {
@@ -68,10 +70,10 @@ protected:
 		TS_write_file(www + "/sub/x.txt", "deep\n");
 
 		ng1 = new TS_nginx; ng2 = new TS_nginx; tp = new TS_tinyproxy; fs = new TS_fault_server;
-		if (!ng1->start(mirror1, 80, www, dir + "/ng1")) start_error += ng1->error;
-		if (!ng2->start(mirror2, 80, www, dir + "/ng2")) start_error += ng2->error;
+		if (!ng1->start("127.0.0.21", TS_port(), www, dir + "/ng1")) start_error += ng1->error;
+		if (!ng2->start("127.0.0.22", TS_port(), www, dir + "/ng2")) start_error += ng2->error;
 		if (!tp->start(proxy, proxy_port, dir + "/tp")) start_error += tp->error;
-		if (!fs->start(faulty, 80, dir + "/fs")) start_error += fs->error;
+		if (!fs->start("127.0.0.23", TS_port(), dir + "/fs")) start_error += fs->error;
 	}
 
 	static void TearDownTestSuite()
@@ -155,7 +157,7 @@ TEST_F(HttpServers, RequestBytesDirectAndThroughAProxy)
 	EXPECT_EQ(TS_read_file(local("direct")), pattern(10));
 
 	// The fault server as the proxy: it gets the absolute URI.
-	use_proxy(faulty, 80);
+	use_proxy("127.0.0.23", TS_port());
 	EXPECT_EQ(net_get(1, "files.example", "/ok/3", local("proxied")), 1);
 	EXPECT_EQ(TS_read_file(local("proxied")), pattern(3));
 
@@ -166,20 +168,21 @@ TEST_F(HttpServers, RequestBytesDirectAndThroughAProxy)
 	auto reqs = fs->requests();
 	ASSERT_GE(reqs.size(), 3u);
 	auto last = std::vector<std::string>(reqs.end() - 3, reqs.end());
-	EXPECT_EQ(last[0], "GET /ok/10%20a%20b HTTP/1.1\r\nConnection: close\r\nHost: 127.0.0.23\r\n"
-	                   "User-agent: Installer-APL/1rc2\r\n\r\n");
+	// a server named with its port is asked there, and the Host header names the port
+	EXPECT_EQ(last[0], "GET /ok/10%20a%20b HTTP/1.1\r\nConnection: close\r\nHost: " + faulty +
+	                   "\r\nUser-agent: Installer-APL/1rc2\r\n\r\n");
 	EXPECT_EQ(last[1], "GET http://files.example/ok/3 HTTP/1.1\r\nConnection: close\r\nHost: files.example\r\n"
 	                   "User-agent: Installer-APL/1rc2\r\n\r\n");
-	EXPECT_EQ(last[2], "GET /ok/4 HTTP/1.1\r\nConnection: close\r\nHost: 127.0.0.23\r\n"
-	                   "User-agent: Installer-APL/1rc2\r\n\r\n");
+	EXPECT_EQ(last[2], "GET /ok/4 HTTP/1.1\r\nConnection: close\r\nHost: " + faulty +
+	                   "\r\nUser-agent: Installer-APL/1rc2\r\n\r\n");
 }
 
 TEST_F(HttpServers, ThroughTinyproxy)
 {
 	use_proxy(proxy, proxy_port);
-	EXPECT_TRUE(UseProxy(mirror1, 80));
-	EXPECT_STREQ(ProxyHost(mirror1, 80), proxy);
-	EXPECT_EQ(ProxyPort(mirror1, 80), proxy_port);
+	EXPECT_TRUE(UseProxy("127.0.0.21", 80));
+	EXPECT_STREQ(ProxyHost("127.0.0.21", 80), proxy);
+	EXPECT_EQ(ProxyPort("127.0.0.21", 80), proxy_port);
 
 	std::vector<NetJob> jobs = {
 		{2, mirror1, "/big.bin", local("p_big.bin")},
@@ -197,23 +200,23 @@ TEST_F(HttpServers, ThroughTinyproxy)
 	ASSERT_FALSE(reqs.empty());
 	const std::string& fwd = reqs.back();
 	EXPECT_EQ(fwd.compare(0, 14, "GET /ok/1000 H"), 0) << fwd;
-	EXPECT_NE(fwd.find("\r\nHost: 127.0.0.23\r\n"), std::string::npos) << fwd;
+	EXPECT_NE(fwd.find("\r\nHost: " + faulty + "\r\n"), std::string::npos) << fwd;
 	EXPECT_NE(fwd.find("\r\nUser-agent: Installer-APL/1rc2\r\n"), std::string::npos) << fwd;
 
 	// A 404 through the proxy is still a 404: told to the caller; on a stream's
 	// slot no alert holds the other streams (the pump names the file at its end).
 	EXPECT_EQ(net_get(5, mirror1, "/missing-through-proxy", local("p_missing")), 2);
 	EXPECT_EQ(http.failure(5).status, 404);
-	EXPECT_EQ(log_text().find("File not found!\n127.0.0.21/missing-through-proxy\n"), std::string::npos);
+	EXPECT_EQ(log_text().find("File not found!\n" + mirror1 + "/missing-through-proxy\n"), std::string::npos);
 	EXPECT_EQ(net_get(1, mirror1, "/missing-through-proxy", local("p_missing")), 2);
-	EXPECT_NE(log_text().find("File not found!\n127.0.0.21/missing-through-proxy\n"), std::string::npos);
+	EXPECT_NE(log_text().find("File not found!\n" + mirror1 + "/missing-through-proxy\n"), std::string::npos);
 
 	// A port without a host, or a host without a port, is no proxy.
 	http.proxy_host.clear();
-	EXPECT_FALSE(UseProxy(mirror1, 80));
-	EXPECT_EQ(ProxyPort(mirror1, 80), 80);
+	EXPECT_FALSE(UseProxy("127.0.0.21", 80));
+	EXPECT_EQ(ProxyPort("127.0.0.21", 80), 80);
 	use_proxy(proxy, 0);
-	EXPECT_FALSE(UseProxy(mirror1, 80));
+	EXPECT_FALSE(UseProxy("127.0.0.21", 80));
 }
 
 TEST_F(HttpServers, AcceptedAnswerForms)
@@ -299,7 +302,7 @@ TEST_F(HttpServers, FaultsFailAndKeepTheOldFile)
 	EXPECT_EQ(http.failure(3).status, 503);
 	EXPECT_EQ(http.failure(3).reason, "Some Error");
 	std::string log = log_text();
-	EXPECT_NE(log.find("HTTP Error for " + file + "\n   server     =127.0.0.23\n   file       =/status/503\n"),
+	EXPECT_NE(log.find("HTTP Error for " + file + "\n   server     =" + faulty + "\n   file       =/status/503\n"),
 	          std::string::npos);
 	EXPECT_NE(log.find("   response   =Some Error (#503)\n\n"), std::string::npos);
 
@@ -369,18 +372,18 @@ TEST_F(HttpServers, FileNotFoundAlertOncePerFile)
 	};
 	EXPECT_EQ(net_get(0, mirror1, "/gone.zip", local("gone")), 2);
 	EXPECT_EQ(net_get(0, mirror1, "/gone.zip", local("gone")), 2);
-	EXPECT_EQ(count("127.0.0.21/gone.zip"), 1);
+	EXPECT_EQ(count(mirror1 + "/gone.zip"), 1);
 	EXPECT_EQ(net_get(0, mirror2, "/gone.zip", local("gone")), 2);
-	EXPECT_EQ(count("127.0.0.22/gone.zip"), 1);
+	EXPECT_EQ(count(mirror2 + "/gone.zip"), 1);
 	EXPECT_EQ(net_get(0, faulty, "/status/503", local("gone")), 2);
-	EXPECT_EQ(count("127.0.0.23/status/503"), 0);
+	EXPECT_EQ(count(faulty + "/status/503"), 0);
 	EXPECT_FALSE(exists(local("gone")));
 
 	// the alert speaks the interface language
 	UTL_translate_load_file(2, VANTOR_SOURCE_DIR "/Resources/German.txt");
 	EXPECT_EQ(net_get(0, mirror1, "/gone too.zip", local("gone")), 2);
 	UTL_translate_clear();
-	EXPECT_NE(log_text().find("Datei nicht gefunden!\n127.0.0.21/gone too.zip\n"), std::string::npos);
+	EXPECT_NE(log_text().find("Datei nicht gefunden!\n" + mirror1 + "/gone too.zip\n"), std::string::npos);
 }
 
 TEST_F(HttpServers, BusySlotKeepsItsTransfer)
@@ -425,23 +428,23 @@ TEST_F(HttpServers, BadNamesAndUnreachableServers)
 	EXPECT_NE(log.find("Translated server  to IP addy: 0.0.0.0 and port = 80\n"), std::string::npos);
 	EXPECT_NE(log.find("   GetStat    =0\n   GetOSErr   =20011\n"), std::string::npos);
 
-	// Nothing listens on port 80 here: refused, failed at once.
+	// Nothing listens here: refused, failed at once.
 	double t0 = net_now();
-	EXPECT_EQ(net_get(1, "127.0.0.27", "/x", local("refused")), 2);
+	EXPECT_EQ(net_get(1, refusing, "/x", local("refused")), 2);
 	EXPECT_LT(net_now() - t0, 2.0);
 	EXPECT_EQ(http.failure(1).kind, http_failed_refused);
 	EXPECT_EQ(http.failure(1).side(), http_side_network);
 	EXPECT_EQ(http.failure(1).os_error, ECONNREFUSED);
 	// the same through a proxy that refuses: the proxy is named
-	use_proxy("127.0.0.27", 80);
+	use_proxy("127.0.0.27", TS_port());
 	EXPECT_EQ(net_get(1, mirror1, "/one.bin", local("refused")), 2);
 	EXPECT_EQ(http.failure(1).kind, http_failed_refused);
-	EXPECT_EQ(http.failure(1).proxy, "127.0.0.27:80");
+	EXPECT_EQ(http.failure(1).proxy, refusing);
 	EXPECT_EQ(http.failure(1).server, mirror1);
 	// a proxy that cannot reach the server answers with an error of its own:
 	// the route answered, so the fault is the server's
 	use_proxy(proxy, proxy_port);
-	EXPECT_EQ(net_get(1, "127.0.0.27", "/x", local("refused")), 2);
+	EXPECT_EQ(net_get(1, refusing, "/x", local("refused")), 2);
 	EXPECT_EQ(http.failure(1).kind, http_failed_status);
 	EXPECT_GE(http.failure(1).status, 500);
 	EXPECT_EQ(http.failure(1).side(), http_side_server);
@@ -485,8 +488,7 @@ TEST_F(HttpServers, ProgrammingErrorsAreFatal)
 TEST_F(HttpServers, FullDiskFailsTheTransfer)
 {
 	std::string mnt = dir + "/small_disk";
-	mkdir(mnt.c_str(), 0755);
-	if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+	TS_ASSERT_NAMESPACES(TS_small_disk(mnt, "1m"));
 	EXPECT_EQ(net_get(2, mirror1, "/big.bin", mnt + "/big.bin", 10), 2);
 	EXPECT_FALSE(exists(mnt + "/big.bin"));
 	EXPECT_FALSE(exists(mnt + "/big.bin.part"));
@@ -528,7 +530,7 @@ TEST_F(HttpServers, FilesPastTwoGigabytes)
 TEST_F(HttpServers, PostCarriesItsBody)
 {
 	std::map<std::string, std::string> hdrs = {{"Host", faulty}, {"X-Test", "1"}};
-	down_class d(faulty, 80, "/ok/6", true, hdrs, "a=1&b=2", 7, local("posted").c_str());
+	down_class d("127.0.0.23", TS_port(), "/ok/6", true, hdrs, "a=1&b=2", 7, local("posted").c_str());
 	ASSERT_NE(d.socket, nullptr);
 	for (int i = 0; i < 5000 && d.socket->GetStatus() != socket_closed; ++i) {
 		d.DoProcessing();
@@ -542,5 +544,5 @@ TEST_F(HttpServers, PostCarriesItsBody)
 	EXPECT_EQ(TS_read_file(local("posted")), pattern(6));
 	auto reqs = fs->requests();
 	ASSERT_FALSE(reqs.empty());
-	EXPECT_EQ(reqs.back(), "POST /ok/6 HTTP/1.1\r\nHost: 127.0.0.23\r\nX-Test: 1\r\nContent-Length: 7\r\n\r\na=1&b=2");
+	EXPECT_EQ(reqs.back(), "POST /ok/6 HTTP/1.1\r\nHost: " + faulty + "\r\nX-Test: 1\r\nContent-Length: 7\r\n\r\na=1&b=2");
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include "../support/test_servers.h"
 
 struct SetUpScript : ::testing::Test {
 	std::string dir;	// ends in "/"
@@ -28,11 +29,12 @@ struct SetUpScript : ::testing::Test {
 	{
 		if (!dir.empty() && !HasFailure()) system(("rm -rf '" + dir + "'").c_str());
 	}
-	// Runs `script` with bash (W is the scratch folder, SRC the source tree)
-	// and returns what it printed.
+	// Runs `script` with bash (W is the scratch folder, SRC the source tree, P
+	// the test servers' port) and returns what it printed.
 	std::string run(const std::string& how, const std::string& script)
 	{
-		std::ofstream(dir + "script.sh") << "set -u\nW='" << dir << "'\nSRC='" VANTOR_SOURCE_DIR "'\n" << script;
+		std::ofstream(dir + "script.sh") << "set -u\nW='" << dir << "'\nSRC='" VANTOR_SOURCE_DIR "'\nP=" << TS_port() << "\n"
+		                                 << script;
 		std::string out;
 		if (FILE* p = popen(("timeout 120 " + how + " bash '" + dir + "script.sh' 2>&1").c_str(), "r")) {
 			char buf[512];
@@ -63,23 +65,23 @@ cat > "$o/nginx.conf" <<EOF
 daemon off; master_process off; worker_processes 1; pid $o/nginx.pid; error_log $o/error.log warn;
 events { worker_connections 16; }
 http { access_log off; client_body_temp_path $o/b; proxy_temp_path $o/p; fastcgi_temp_path $o/f;
-  uwsgi_temp_path $o/u; scgi_temp_path $o/s; server { listen 127.0.0.181:8080; root $o; } }
+  uwsgi_temp_path $o/u; scgi_temp_path $o/s; server { listen 127.0.0.181:$P; root $o; } }
 EOF
-printf 'Port 8888\nListen 127.0.0.182\nTimeout 60\nMaxClients 4\nLogFile "%s"\nLogLevel Info\nAllow 127.0.0.1\n' \
-  "$o/tinyproxy.log" > "$o/tinyproxy.conf"
+printf 'Port %s\nListen 127.0.0.182\nTimeout 60\nMaxClients 4\nLogFile "%s"\nLogLevel Info\nAllow 127.0.0.1\n' \
+  "$P" "$o/tinyproxy.log" > "$o/tinyproxy.conf"
 as_other="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 $as_other nginx -p "$o" -c "$o/nginx.conf" -e "$o/error.log" & n=$!
 $as_other tinyproxy -d -c "$o/tinyproxy.conf" & t=$!
 for _ in $(seq 100); do
-  (exec 3<>/dev/tcp/127.0.0.181/8080) 2>/dev/null && (exec 3<>/dev/tcp/127.0.0.182/8888) 2>/dev/null && break
+  (exec 3<>/dev/tcp/127.0.0.181/$P) 2>/dev/null && (exec 3<>/dev/tcp/127.0.0.182/$P) 2>/dev/null && break
   sleep 0.1
 done
-(exec 3<>/dev/tcp/127.0.0.181/8080) 2>/dev/null && (exec 3<>/dev/tcp/127.0.0.182/8888) 2>/dev/null && echo "both listen"
+(exec 3<>/dev/tcp/127.0.0.181/$P) 2>/dev/null && (exec 3<>/dev/tcp/127.0.0.182/$P) 2>/dev/null && echo "both listen"
 PATH="$W/bin:$PATH" bash "$SRC/scripts/setup.sh" > "$W/setup.log" 2>&1; echo "set-up ended: $?"
 # a request each serves after the set-up: a server it had told to stop would have stopped first
 get() { (exec 3<>"/dev/tcp/$1" && printf 'GET %s HTTP/1.0\r\n\r\n' "$2" >&3 && timeout 30 head -1 <&3) 2>/dev/null; }
-get 127.0.0.181/8080 /nginx.conf | grep -q ' 200 ' && echo "nginx answers"
-get 127.0.0.182/8888 http://127.0.0.181:8080/nginx.conf | grep -q ' 200 ' && echo "tinyproxy answers"
+get 127.0.0.181/$P /nginx.conf | grep -q ' 200 ' && echo "nginx answers"
+get 127.0.0.182/$P http://127.0.0.181:$P/nginx.conf | grep -q ' 200 ' && echo "tinyproxy answers"
 kill -0 $n 2>/dev/null && echo "nginx runs"
 kill -0 $t 2>/dev/null && echo "tinyproxy runs"
 )SH");

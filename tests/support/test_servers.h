@@ -16,7 +16,6 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <string>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -27,6 +26,7 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+#include "own_namespaces.h"
 
 // A fresh folder below the build folder (or /tmp), removed by TS_remove_tree.
 inline std::string TS_make_temp_dir(const std::string& tag)
@@ -84,10 +84,39 @@ inline bool TS_wait_port(const std::string& addr, int port, double seconds)
 	return false;
 }
 
-// Whether nobody listens at addr:port, waiting up to `seconds` for a listener
+// The user's own id, inside a user namespace of TS_own_namespaces too (where
+// getuid() says 0).
+inline unsigned TS_real_uid()
+{
+	const unsigned me = getuid();
+	std::ifstream map("/proc/self/uid_map");
+	unsigned inside = 0, outside = 0, count = 0;
+	while (map >> inside >> outside >> count)
+		if (me >= inside && me - inside < count) return outside + (me - inside);
+	return me;
+}
+
+// The port every test server of HTTP (nginx, tinyproxy, the fault server)
+// listens on: above 1024, so that any user may listen there, and one of each
+// user's own (20000 and up, in tens: a port field's test types its last digit,
+// 0), so that two users' runs on one machine keep apart (a run in a network
+// namespace of its own has its loopback to itself anyway); VANTOR_TEST_PORT
+// names another. A program reaches such a server through its proxy
+// preferences, or as "address:port" in a server list (TS_at).
+inline int TS_port()
+{
+	const char* set = getenv("VANTOR_TEST_PORT");
+	if (set && atoi(set) > 1024 && atoi(set) < 65536) return atoi(set);
+	return 20000 + 10 * (int)(TS_real_uid() % 1000);
+}
+
+// "addr:port" of a test server at TS_port().
+inline std::string TS_at(const std::string& addr) { return addr + ":" + std::to_string(TS_port()); }
+
+// "" once nobody listens at addr:port, waiting up to `seconds` for a listener
 // to go (a server of another run on the same address would otherwise answer
-// in place of ours).
-inline bool TS_port_free(const std::string& addr, int port, double seconds)
+// in place of ours); else why no server of ours can listen there.
+inline std::string TS_port_free(const std::string& addr, int port, double seconds)
 {
 	auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
 	for (;;) {
@@ -100,11 +129,33 @@ inline bool TS_port_free(const std::string& addr, int port, double seconds)
 		sa.sin_port = htons((unsigned short)port);
 		inet_pton(AF_INET, addr.c_str(), &sa.sin_addr);
 		int r = bind(fd, (sockaddr*)&sa, sizeof(sa));
+		int e = errno;
 		close(fd);
-		if (r == 0) return true;
-		if (std::chrono::steady_clock::now() >= until) return false;
+		if (r == 0) return "";
+		const std::string at = addr + ":" + std::to_string(port);
+		if (e == EACCES)
+			return "this user may not listen on " + at + " (" + strerror(e) + "): ports below 1024 are root's";
+		if (e != EADDRINUSE) return "cannot listen on " + at + ": " + strerror(e);
+		if (std::chrono::steady_clock::now() >= until)
+			return at + " is taken by another server" +
+			       (port == TS_port() ? " (VANTOR_TEST_PORT names another port for the test servers)" : "");
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	}
+}
+
+// Where the program `name` is: on PATH, or in /usr/sbin or /sbin, which an
+// ordinary user's PATH lacks (nginx is there); "" when nowhere.
+inline std::string TS_program(const std::string& name)
+{
+	std::string dirs = std::string(getenv("PATH") ? getenv("PATH") : "") + ":/usr/sbin:/sbin";
+	for (size_t at = 0; at <= dirs.size();) {
+		size_t end = dirs.find(':', at);
+		if (end == std::string::npos) end = dirs.size();
+		const std::string path = dirs.substr(at, end - at) + "/" + name;
+		if (end > at && access(path.c_str(), X_OK) == 0) return path;
+		at = end + 1;
+	}
+	return "";
 }
 
 // Runs argv under `timeout <lifetime>`, output to log_file; the child also
@@ -166,10 +217,8 @@ struct TS_server {
 protected:
 	bool launch(const std::vector<std::string>& argv, int lifetime)
 	{
-		if (!TS_port_free(addr, port, 10)) {
-			error = addr + ":" + std::to_string(port) + " is taken by another server";
-			return false;
-		}
+		error = TS_port_free(addr, port, 10);
+		if (!error.empty()) return false;
 		pid = TS_spawn(argv, work + "/server.log", lifetime);
 		// as long as a very busy machine takes to start it, while it runs: the
 		// bound only ends the wait for one that never listens
@@ -201,8 +250,10 @@ struct TS_nginx : TS_server {
 	{
 		addr = addr_; port = port_; work = work_;
 		mkdir(work.c_str(), 0755);
+		// as root nginx hands its temporary folders to the user it names (nobody
+		// unless told), for whom a user namespace has no id
 		std::string conf =
-			"daemon off;\nmaster_process off;\nworker_processes 1;\n"
+			std::string(geteuid() == 0 ? "user root root;\n" : "") + "daemon off;\nmaster_process off;\nworker_processes 1;\n"
 			"pid " + work + "/nginx.pid;\nerror_log " + work + "/error.log warn;\n"
 			"events { worker_connections 256; }\n"
 			"http {\n"
@@ -216,7 +267,9 @@ struct TS_nginx : TS_server {
 			error = "cannot write " + work + "/nginx.conf";
 			return false;
 		}
-		return launch({"nginx", "-p", work, "-c", work + "/nginx.conf", "-e", work + "/error.log"}, lifetime);
+		const std::string nginx = TS_program("nginx");
+		return launch({nginx.empty() ? "nginx" : nginx, "-p", work, "-c", work + "/nginx.conf", "-e", work + "/error.log"},
+		              lifetime);
 	}
 };
 
@@ -287,8 +340,9 @@ struct TS_fault_server : TS_server {
 	}
 };
 
-// slow_dns.py: answers the names of `table` ("name=address" each) after
-// `delay` seconds, and holds a name's answer while hold_dir/name exists.
+// slow_dns.py at addr:53: answers the names of `table` ("name=address" each)
+// after `delay` seconds, and holds a name's answer while hold_dir/name exists.
+// Port 53 is the resolver's: started after TS_use_resolv_conf, in its network.
 struct TS_slow_dns : TS_server {
 	std::string record, hold_dir;
 
@@ -344,13 +398,14 @@ inline std::string TS_resolv_conf(const std::string& addr)
 }
 
 // Makes the file `conf` this process's /etc/resolv.conf, and that of every
-// process it starts from now on, in a mount namespace of its own (needs root).
-// The system's resolver then asks the test's name server; "" or the reason.
+// process it starts from now on, in mounts and a network of its own
+// (TS_own_namespaces): the system's resolver then asks the test's name server
+// on port 53, and the servers a test starts after it listen in that network.
+// "" or the reason.
 inline std::string TS_use_resolv_conf(const std::string& conf)
 {
-	if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + strerror(errno);
-	if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-		return std::string("private mounts: ") + strerror(errno);
+	std::string why = TS_own_namespaces(true);
+	if (!why.empty()) return why;
 	if (mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
 		return std::string("bind /etc/resolv.conf: ") + strerror(errno);
 	return "";

@@ -239,8 +239,9 @@ TEST_F(WidgetDemo, TextFieldsTakeTypingAndTabAndThePopupListChooses)
 	// a letter outside the layout: the BackSpace's key is let go first
 	next_frames();
 	// xdotool maps the letter to a spare key only while it types it: slowly, so
-	// that the program reads the key before the map is put back
-	run("timeout 5 xdotool windowfocus --sync " + win + " type --delay 600 '\xC3\xA9'");
+	// that the program reads the key before the map is put back; it reads the
+	// UTF-8 bytes as a letter only in a UTF-8 locale, whatever the caller's
+	run("LC_ALL=C.UTF-8 timeout 5 xdotool windowfocus --sync " + win + " type --delay 600 '\xC3\xA9'");
 	ASSERT_TRUE(wait_for("name=[ab\xC3\xA9]"));
 	// Home and Delete leave the text alone; Left steps over whole characters
 	keys("Home Delete Left Left");

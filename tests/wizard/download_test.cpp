@@ -37,7 +37,7 @@ struct DirectoryDownload : ::testing::Test {
 		wz_sh("chmod +x '" + s.path + "bin/xdg-open'");
 		setenv("PATH", (s.path + "bin:" + path_env).c_str(), 1);
 		http.proxy_host = "127.0.0.41";
-		http.proxy_port = 80;
+		http.proxy_port = TS_port();
 		g_engine.temp_path = s.path + "tmp/";
 		wz_sh("mkdir -p '" + temp_path + "'");
 		g_engine.stg.num_servers = servers_unknown;
@@ -139,7 +139,7 @@ TEST(DirectoryRun, OneOfTwoAtOnce)
 	if (!temp || !result) GTEST_SKIP() << "a part of DirectoryDownload.TwoRunsAtOnceKeepToTheirOwnFiles";
 	UTL_cmdline::add_one("--fps_test", "");
 	http.proxy_host = "127.0.0.41";
-	http.proxy_port = 80;
+	http.proxy_port = TS_port();
 	g_engine.temp_path = temp;
 	g_engine.stg.num_servers = servers_unknown;
 	g_engine.stg.stage = stage_fetch;
@@ -294,7 +294,7 @@ TEST_F(DirectoryDownload, ASiteThatCannotBeReachedIsNamedAndAskedAgainUntilItAns
 	EXPECT_EQ(stg.num_servers, -1) << "no list was read";
 	EXPECT_EQ(stg.stage, 0) << "never given up";
 
-	http.proxy_port = 80;
+	http.proxy_port = TS_port();
 	EXPECT_EQ(run(), 3);
 	EXPECT_EQ(stg.num_servers, 3);
 	EXPECT_EQ(net_problem_text(), "");

@@ -9,14 +9,13 @@
 #include <iostream>
 #include <regex>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <thread>
 
 struct WebDemoFlow : ::testing::Test {
 	void SetUp() override
 	{
 		if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-		if (wz_sh("command -v xdotool >/dev/null && command -v nginx >/dev/null") != 0) GTEST_SKIP() << "needs xdotool and nginx";
+		if (wz_sh("command -v xdotool >/dev/null") != 0 || TS_program("nginx").empty()) GTEST_SKIP() << "needs xdotool and nginx";
 	}
 
 	// The release and the web: proxy and site on .45, mirrors .46 and .47, .48 failing.
@@ -123,8 +122,7 @@ struct WebDemoFlow : ::testing::Test {
 
 	std::vector<std::string> args()
 	{
-		return {"--fps_test", "--lang=en", "--pref:_proxy_host=127.0.0.45", "--pref:_proxy_port_int=80",
-		        "--pref:_log_actions=1"};
+		return {"--fps_test", "--lang=en", "--pref:_proxy_host=127.0.0.45", wz_proxy_port(), "--pref:_log_actions=1"};
 	}
 };
 
@@ -381,27 +379,28 @@ TEST_F(WebDemoFlow, AProxyPortThatIsNoNumberKeepsThePortInUse)
 	ASSERT_TRUE(make_web(s, web, "")) << web.error;
 	wz_program p;
 	// the port as a number only; no --fps_test, which leaves the preferences unsaved
-	start_at_welcome(s, p, {"--lang=en", "--pref:_proxy_host=127.0.0.45", "--pref:_proxy_port_int=80"});
+	start_at_welcome(s, p, {"--lang=en", "--pref:_proxy_host=127.0.0.45", wz_proxy_port()});
 	if (HasFatalFailure()) return;
 	p.click(159, kRowY);	// Prefs
 	// the 700 by 380 window centred: the port field's text starts at (135, 133)
 	std::vector<unsigned char> window = p.wait_shot([](const auto& img) { return wz_ink(img, 132, 126, 40, 14) > 10; });
-	EXPECT_GT(wz_ink(window, 132, 126, 40, 14), 10) << "the port field shows 80";
+	EXPECT_GT(wz_ink(window, 132, 126, 40, 14), 10) << "the port field shows the port";
 	EXPECT_EQ(wz_ink(window, 600, 130, 140, 40), 0) << "no note while the port is one";
 	p.click(300, 133);
 	wz_sh("xdotool type --window " + p.window + " abc");
 	window = p.wait_shot([](const auto& img) { return wz_ink(img, 600, 130, 140, 40) > 30; });
 	EXPECT_GT(wz_ink(window, 600, 130, 140, 40), 30) << "the note beside the field";
 	p.click(734, 481);	// the window's close box
-	ASSERT_TRUE(p.wait_log("The proxy port field held no port; 80 is kept.", 10)) << p.log_text();
+	const std::string port = std::to_string(TS_port());
+	ASSERT_TRUE(p.wait_log("The proxy port field held no port; " + port + " is kept.", 10)) << p.log_text();
 
 	accept_licence(p);
 	if (HasFatalFailure()) return;
 	ASSERT_TRUE(p.wait_log("Wizard screen: Pick Install Destination", 60)) << p.log_text();
 	quit(p);
 	std::string prefs = wz_read(s.path + "config/Vantor Installer.prf");
-	EXPECT_NE(prefs.find("_proxy_port 80\n"), std::string::npos) << prefs;
-	EXPECT_NE(prefs.find("_proxy_port_int 80\n"), std::string::npos) << prefs;
+	EXPECT_NE(prefs.find("_proxy_port " + port + "\n"), std::string::npos) << prefs;
+	EXPECT_NE(prefs.find("_proxy_port_int " + port + "\n"), std::string::npos) << prefs;
 }
 
 // A saved port that is no port means no proxy; the site, unreachable without
@@ -410,16 +409,15 @@ TEST_F(WebDemoFlow, AProxyPortThatIsNoNumberKeepsThePortInUse)
 TEST_F(WebDemoFlow, AnUnreachableSiteIsNamedAndAskedAgain)
 {
 	wz_scratch s;
-	// a name server of the test's own that knows no name, so that the tries
-	// are seen as they ask it (127.0.0.48 is this group's, unused here)
-	TS_slow_dns dns;
-	ASSERT_TRUE(dns.start("127.0.0.48", {}, 0, s.path + "dns", 120)) << dns.error;
+	// a name server of the test's own that knows no name, in a network of the
+	// test's own, so that the tries are seen as they ask it
 	wz_write(s.path + "resolv.conf", TS_resolv_conf("127.0.0.48"));
 	const std::string own_resolver = TS_use_resolv_conf(s.path + "resolv.conf");
-	struct put_back {
-		bool mounted;
-		~put_back() { if (mounted) umount2("/etc/resolv.conf", MNT_DETACH); }
-	} resolver{own_resolver.empty()};
+	if (!own_resolver.empty() && !TS_namespaces_refused(own_resolver)) FAIL() << own_resolver;
+	TS_slow_dns dns;
+	if (own_resolver.empty()) {
+		ASSERT_TRUE(dns.start("127.0.0.48", {}, 0, s.path + "dns", 120)) << dns.error;
+	}
 	wz_program p;
 	// no --fps_test, which leaves the preferences unsaved
 	ASSERT_TRUE(p.start(s.path, {"--lang=en", "--pref:_proxy_host=127.0.0.45", "--pref:_proxy_port=abc",

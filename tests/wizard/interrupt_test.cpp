@@ -13,7 +13,7 @@ struct InterruptedUpdate : ::testing::Test {
 	void SetUp() override
 	{
 		if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-		if (wz_sh("command -v xdotool >/dev/null && command -v nginx >/dev/null") != 0) GTEST_SKIP() << "needs xdotool and nginx";
+		if (wz_sh("command -v xdotool >/dev/null") != 0 || TS_program("nginx").empty()) GTEST_SKIP() << "needs xdotool and nginx";
 		copy = s.path + "home/Vantor 9/";
 		// a 40 MB file of the release that packs small; the copy holds its earlier version
 		std::string cmd = "python3 '" VANTOR_SOURCE_DIR "/tests/wizard/make_release.py' '" + s.path + "rel' '" + kRelease +

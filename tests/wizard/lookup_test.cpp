@@ -19,30 +19,30 @@ struct SlowLookup : ::testing::Test {
 	void SetUp() override
 	{
 		if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-		if (wz_sh("command -v xdotool >/dev/null && command -v nginx >/dev/null") != 0) GTEST_SKIP() << "needs xdotool and nginx";
+		if (wz_sh("command -v xdotool >/dev/null") != 0 || TS_program("nginx").empty()) GTEST_SKIP() << "needs xdotool and nginx";
+		// the name server on port 53 and the servers in a network of the test's
+		// own, which the programs it starts ask
+		wz_write(s.path + "resolv.conf", TS_resolv_conf(kDns));
+		TS_ASSERT_NAMESPACES(TS_use_resolv_conf(s.path + "resolv.conf"));
 		copy = s.path + "home/Vantor 9/";
+		// the mirror named with its port
 		std::string cmd = "python3 '" VANTOR_SOURCE_DIR "/tests/wizard/make_release.py' '" + s.path + "rel' '" + kRelease +
-		                  "' --size 300 --copy '" + copy + "' " + kMirrorName + " >/dev/null";
+		                  "' --size 300 --copy '" + copy + "' " + kMirrorName + ":" + std::to_string(TS_port()) + " >/dev/null";
 		ASSERT_EQ(wz_sh(cmd), 0);
 		// files the update fetches, over the pump's streams
 		ASSERT_EQ(wz_sh("cd '" + copy + "Resources/objects' && rm 'part 01.obj' 'part 02.obj' 'part 03.obj' 'part 04.obj' "
 		                "'part 05.obj' 'part 06.obj'"), 0);
 		wz_sh("mkdir -p '" + s.path + "config'");
 		wz_write(s.path + "config/vantor_install.txt", copy + "\n");	// -path takes only a registered copy
+		// the site where the program asks for it without a proxy: port 80
 		ASSERT_TRUE(site.start_servers(kSiteAddr, 80, std::string("  server {\n    listen ") + kSiteAddr + ":80;\n    root " +
 		                                                  s.path + "rel/site;\n  }\n", s.path + "site"))
 			<< site.error;
-		ASSERT_TRUE(mirror.start(kMirrorAddr, 80, s.path + "rel/mirror", s.path + "mirror")) << mirror.error;
+		ASSERT_TRUE(mirror.start(kMirrorAddr, TS_port(), s.path + "rel/mirror", s.path + "mirror")) << mirror.error;
 		ASSERT_TRUE(dns.start(kDns, {std::string(kSite) + "=" + kSiteAddr, std::string(kMirrorName) + "=" + kMirrorAddr},
 		                      0.3, s.path + "dns", 240))
 			<< dns.error;
-		// the programs this test starts ask that name server
-		wz_write(s.path + "resolv.conf", TS_resolv_conf(kDns));
-		std::string why = TS_use_resolv_conf(s.path + "resolv.conf");
-		if (!why.empty()) GTEST_SKIP() << "no resolver of the test's own here: " << why;
 	}
-
-	void TearDown() override { umount2("/etc/resolv.conf", MNT_DETACH); }
 
 	// The updater on its first screen, with no proxy: every name is looked up.
 	void start(wz_program& p)

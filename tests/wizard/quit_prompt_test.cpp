@@ -23,7 +23,7 @@ static std::map<std::string, std::string> tree_of(const std::string& dir)
 TEST(QuitAtPrompt, ClosingTheWindowAtAnEnginePromptEndsTheRunAndChangesNothing)
 {
 	if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-	if (wz_sh("command -v xdotool >/dev/null && command -v nginx >/dev/null") != 0) GTEST_SKIP() << "needs xdotool and nginx";
+	if (wz_sh("command -v xdotool >/dev/null") != 0 || TS_program("nginx").empty()) GTEST_SKIP() << "needs xdotool and nginx";
 	wz_scratch s;
 	wz_web web;
 	const std::string copy = s.path + "copy/";
@@ -41,7 +41,7 @@ TEST(QuitAtPrompt, ClosingTheWindowAtAnEnginePromptEndsTheRunAndChangesNothing)
 	wz_program p;
 	p.program = "vantor-web-updater";
 	ASSERT_TRUE(p.start(s.path, {"-path", copy, "--fps_test", "--lang=en", "--pref:_proxy_host=127.0.0.111",
-	                             "--pref:_proxy_port_int=80", "--pref:_log_actions=1"}));
+	                             wz_proxy_port(), "--pref:_log_actions=1"}));
 	ASSERT_TRUE(p.wait_log("Wizard screen: Vantor 9 Web Updater", 30)) << p.log_text();
 	ASSERT_TRUE(p.find_window()) << p.window_why;
 	p.click(kNextX, kRowY);

@@ -5,6 +5,8 @@
 #include "utils.h"
 #include "utils_internal.h"
 #include <cmath>
+#include "../support/own_namespaces.h"
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 TEST(StatusTexts, SizesTimesRates)
@@ -122,8 +124,7 @@ TEST(DiskSpace, ManySmallFilesOnASmallDisk)
 {
 	wz_scratch s;
 	std::string mnt = s.path + "vol/";
-	wz_sh("mkdir -p '" + mnt + "'");
-	if (wz_sh("mount -t tmpfs -o size=4m tmpfs '" + mnt + "' 2>/dev/null") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+	TS_ASSERT_NAMESPACES(TS_small_disk(mnt, "4m"));
 	dest_dir_path = mnt + "Vantor 9/";
 	for (const int n : {900, 1100}) {
 		list_files(n, 0.5f);	// 500 bytes each: listed as 0 kB
@@ -143,6 +144,6 @@ TEST(DiskSpace, ManySmallFilesOnASmallDisk)
 		EXPECT_EQ(written == n, fits == 1) << n << " files, " << written << " written";
 		wz_sh("rm -rf '" + dest_dir_path + "'");
 	}
-	wz_sh("umount '" + mnt + "'");
+	umount2(mnt.c_str(), MNT_DETACH);
 	list_files(0, 0);
 }

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <set>
 #include <cstring>
-#include <sched.h>
 #include <sys/mount.h>
 
 struct WebUpdateFaults : ::testing::Test {
@@ -21,12 +20,10 @@ struct WebUpdateFaults : ::testing::Test {
 	{
 		if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
 		if (wz_sh("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
-		// the copy's disk, in a mount namespace of this test's own that the program inherits
-		ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
-		ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << strerror(errno);
+		// the copy's disk, in mounts of this test's own that the program inherits
 		copy = s.path + "home/Vantor 9/";
 		wz_sh("mkdir -p '" + copy + "'");
-		ASSERT_EQ(mount("tmpfs", copy.c_str(), "tmpfs", 0, "size=16m"), 0) << strerror(errno);
+		TS_ASSERT_NAMESPACES(TS_small_disk(copy, "16m"));
 		mounted = true;
 		// 24 parts of 100 kB that do not pack: the copy lacks them all
 		ASSERT_EQ(wz_sh("python3 '" VANTOR_SOURCE_DIR "/tests/wizard/make_release.py' '" + s.path + "rel' '" + kRelease +
@@ -39,7 +36,7 @@ struct WebUpdateFaults : ::testing::Test {
 		net.root = web;	// the mirrors' folders may name an answer of the fault server
 		net.switch_file = switch_file;
 		net.rate = 100000;	// each transfer a second long
-		ASSERT_TRUE(net.start("127.0.0.45", 80, s.path + "fault", 200)) << net.error;
+		ASSERT_TRUE(net.start("127.0.0.45", TS_port(), s.path + "fault", 200)) << net.error;
 	}
 
 	void TearDown() override
@@ -190,7 +187,7 @@ TEST_F(WebUpdateFaults, A503ForOneFileEndsTheRunAndCutsAndOutagesCostNothing)
 	wz_write(web + "serverlist9.txt", list);
 	net.stop();
 	net.cut = 40000;
-	ASSERT_TRUE(net.start("127.0.0.45", 80, s.path + "fault2", 200)) << net.error;
+	ASSERT_TRUE(net.start("127.0.0.45", TS_port(), s.path + "fault2", 200)) << net.error;
 
 	wz_program p;
 	start_update(p);

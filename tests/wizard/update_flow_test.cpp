@@ -13,7 +13,7 @@ struct WebUpdateFlow : ::testing::Test {
 	void SetUp() override
 	{
 		if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-		if (wz_sh("command -v xdotool >/dev/null && command -v nginx >/dev/null") != 0) GTEST_SKIP() << "needs xdotool and nginx";
+		if (wz_sh("command -v xdotool >/dev/null") != 0 || TS_program("nginx").empty()) GTEST_SKIP() << "needs xdotool and nginx";
 		p.program = "vantor-web-updater";
 		copy = s.path + "home/Vantor 9/";
 	}
@@ -34,8 +34,9 @@ struct WebUpdateFlow : ::testing::Test {
 	{
 		// "-path" and its folder come first, as the program reads them
 		std::vector<std::string> a = extra;
-		for (const char* o : {"--fps_test", "--lang=en", "--pref:_proxy_host=127.0.0.45", "--pref:_proxy_port_int=80",
-		                      "--pref:_log_actions=1"})
+		for (const std::string& o : {std::string("--fps_test"), std::string("--lang=en"),
+		                             std::string("--pref:_proxy_host=127.0.0.45"), wz_proxy_port(),
+		                             std::string("--pref:_log_actions=1")})
 			a.push_back(o);
 		ASSERT_TRUE(p.start(s.path, a));
 		ASSERT_TRUE(p.wait_log("Wizard screen: Vantor 9 Web Updater", 30)) << p.log_text();
@@ -192,13 +193,16 @@ TEST_F(WebUpdateFlow, AStartWithoutNetworkNamesTheCauseAndGoesOnOnceItIsBack)
 	std::string cmd = "python3 '" VANTOR_SOURCE_DIR "/tests/wizard/make_release.py' '" + s.path + "rel' '" + kRelease +
 	                  "' --size 300 --obsolete --copy '" + copy + "' 127.0.0.46 127.0.0.47 >/dev/null";
 	ASSERT_EQ(wz_sh(cmd), 0);
-	// the proxy's port is wrong, and nothing listens at the proxy at all yet
+	// the proxy's port is wrong in its last digit, and nothing listens at the proxy at all yet
+	const std::string port = std::to_string(TS_port());
+	const char digit = port.back();
+	const std::string wrong = port.substr(0, port.size() - 1) + (char)('0' + (digit - '0' + 1) % 10);
 	ASSERT_TRUE(p.start(s.path, {"-path", copy, "--fps_test", "--lang=en", "--pref:_proxy_host=127.0.0.45",
-	                             "--pref:_proxy_port_int=81", "--pref:_log_actions=1"}));
+	                             "--pref:_proxy_port_int=" + wrong, "--pref:_log_actions=1"}));
 	ASSERT_TRUE(p.wait_log("Wizard screen: Vantor 9 Web Updater", 30)) << p.log_text();
 	ASSERT_TRUE(p.find_window()) << p.window_why;
 	p.click(kNextX, kRowY);
-	const std::string refused = "Server check: The proxy 127.0.0.45:81 refused the connection. Please check the proxy "
+	const std::string refused = "Server check: The proxy 127.0.0.45:" + wrong + " refused the connection. Please check the proxy "
 	                            "settings under Prefs.";
 	ASSERT_TRUE(p.wait_log(refused, 30)) << p.log_text();
 	size_t at = p.log_text().size();
@@ -217,23 +221,24 @@ TEST_F(WebUpdateFlow, AStartWithoutNetworkNamesTheCauseAndGoesOnOnceItIsBack)
 	p.click(kNextX, kRowY);
 	ASSERT_TRUE(p.wait_log("Wizard screen: Search for Updates", 10, at)) << p.log_text();
 	ASSERT_TRUE(p.wait_log(refused, 30, at)) << p.log_text();
-	// Prefs: the port mended from 81 to 80; the site answers at once, the mirrors through it do not
+	// Prefs: the port's last digit mended; the site answers at once, the mirrors through it do not
 	// each step waits until the port field shows it, by the field's ink (its digits and caret)
 	auto field = [&](auto want) {
-		auto ink = [](const std::vector<unsigned char>& img) { return wz_ink(img, 132, 126, 40, 14); };
+		// the field's whole width: a port has up to five digits
+		auto ink = [](const std::vector<unsigned char>& img) { return wz_ink(img, 132, 126, 68, 14); };
 		return ink(p.wait_shot([&](const std::vector<unsigned char>& img) { return want(ink(img)); }));
 	};
 	p.click(159, kRowY);
-	const int shown = field([](int ink) { return ink > 10; });	// "81"
+	const int shown = field([](int ink) { return ink > 10; });	// the wrong port
 	p.click(300, 133);	// the end of the port field
-	const int caret = field([&](int ink) { return ink > shown + 5; });	// "81|"
+	const int caret = field([&](int ink) { return ink > shown + 5; });	// ... and the caret
 	wz_sh("xdotool key --window " + p.window + " BackSpace");
-	const int cut = field([&](int ink) { return ink < caret - 7; });	// "8|"
-	wz_sh("xdotool type --window " + p.window + " 0");
-	ASSERT_GT(field([&](int ink) { return ink > cut + 9; }), cut + 9) << "the port field never showed 80";
+	const int cut = field([&](int ink) { return ink < caret - 7; });	// its last digit gone
+	wz_sh("xdotool type --window " + p.window + " " + digit);
+	ASSERT_GT(field([&](int ink) { return ink > cut + 9; }), cut + 9) << "the port field never showed " << port;
 	p.click(734, 481);	// the window's close box
 	ASSERT_TRUE(p.wait_log("Server check: the proxy settings changed; asking again now.", 10, at)) << p.log_text();
-	ASSERT_TRUE(p.wait_log("Server check: The proxy 127.0.0.45:80 could not get an answer from 127.0.0.4", 30, at))
+	ASSERT_TRUE(p.wait_log("Server check: The proxy 127.0.0.45:" + port + " could not get an answer from 127.0.0.4", 30, at))
 		<< p.log_text();
 	ASSERT_TRUE(p.wait_log(": 502 Bad Gateway.", 1, at)) << p.log_text();
 

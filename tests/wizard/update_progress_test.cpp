@@ -34,7 +34,7 @@ struct WebUpdateProgress : ::testing::Test {
 		net.files = web;
 		net.switch_file = switch_file;
 		net.rate = kRate;
-		ASSERT_TRUE(net.start("127.0.0.55", 80, s.path + "fault", 280)) << net.error;
+		ASSERT_TRUE(net.start("127.0.0.55", TS_port(), s.path + "fault", 280)) << net.error;
 	}
 
 	void TearDown() override { net.stop(); }

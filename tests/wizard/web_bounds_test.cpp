@@ -19,8 +19,9 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-static const char* kMirror = "127.0.0.93";
-static const char* kRefusing = "127.0.0.94";	// nothing listens there
+static const char* kMirrorAddr = "127.0.0.93";
+static const std::string kMirror = TS_at(kMirrorAddr);
+static const std::string kRefusing = TS_at("127.0.0.94");	// nothing listens there
 
 class WebBounds : public EngineTest {
 protected:
@@ -48,7 +49,7 @@ protected:
 
 	void serve(int servers)
 	{
-		ASSERT_TRUE(mirror.start(kMirror, 80, out + "/mirror", dir + "nginx")) << mirror.error;
+		ASSERT_TRUE(mirror.start(kMirrorAddr, TS_port(), out + "/mirror", dir + "nginx")) << mirror.error;
 		g_engine.server_name[0] = kRefusing;
 		for (int i = 1; i < servers; ++i) g_engine.server_name[i] = kMirror;
 		if (servers == 1) g_engine.server_name[0] = kMirror;
@@ -91,18 +92,25 @@ protected:
 		}
 	}
 
-	// The temporary folder on a small disk of its own.
-	bool small_temp_disk(const char* size)
+	// The temporary folder on a small disk of its own: "" or why not.
+	std::string small_temp_disk(const std::string& size)
 	{
 		site = dir + "small_temp";
-		mkdir(site.c_str(), 0755);
-		if (mount("tmpfs", site.c_str(), "tmpfs", 0, size) != 0) {
+		const std::string why = TS_small_disk(site, size);
+		if (!why.empty()) {
 			site.clear();
-			return false;
+			return why;
 		}
 		g_engine.temp_path = site + "/";
-		return true;
+		return "";
 	}
+};
+
+// On a small disk, in mounts of the test's own: entered before SetUp starts
+// the engine's threads (a user namespace takes a process of one thread).
+class WebBoundsSmallDisk : public WebBounds {
+protected:
+	WebBoundsSmallDisk() { (void)TS_own_namespaces(false); }
 };
 
 // Names with '%', '#', '?', letters outside ASCII, control characters and
@@ -131,12 +139,12 @@ TEST_F(WebBounds, NamesAUrlMustEscapeInstall)
 
 // A full temporary disk ends the run at once, naming the folder; no mirror is
 // blamed and no other one is tried.
-TEST_F(WebBounds, FullTemporaryDiskIsNamed)
+TEST_F(WebBoundsSmallDisk, FullTemporaryDiskIsNamed)
 {
 	make_set("bench", "2 3000");
 	serve(2);
 	fetch_directory();
-	if (!small_temp_disk("size=1m")) GTEST_SKIP() << "cannot mount a tmpfs here";
+	TS_ASSERT_NAMESPACES(small_temp_disk("1m"));
 	web_scan_and_choose();
 	if (HasFatalFailure()) return;
 	EXPECT_EQ(1, web_pump(60));
@@ -218,8 +226,8 @@ TEST_F(WebBounds, ServerListAndDirectoryAreBounded)
 	ASSERT_EQ(0, sh("truncate -s 2000000 '" + root + "/serverlist9.txt' && truncate -s 100000000 '" + root +
 	                "/vantor_92102/directory.txt.zip'"));
 	serve(1);
-	http.proxy_host = kMirror;	// the maker's site, reached through a proxy that is the mirror
-	http.proxy_port = 80;
+	http.proxy_host = kMirrorAddr;	// the maker's site, reached through a proxy that is the mirror
+	http.proxy_port = TS_port();
 	g_engine.stg.num_servers = servers_unknown;
 	// a repeated error is logged once with a count, so wait for the refusal itself
 	directory_steps([&] { return log_text().find("Refused a body of 2000000 bytes") != std::string::npos; });
@@ -238,7 +246,7 @@ TEST_F(WebBounds, ServerListAndDirectoryAreBounded)
 
 // A full temporary disk ends the server list and the directory steps at once,
 // naming the folder, instead of asking every mirror again and again.
-TEST_F(WebBounds, FullTemporaryDiskEndsTheDirectorySteps)
+TEST_F(WebBoundsSmallDisk, FullTemporaryDiskEndsTheDirectorySteps)
 {
 	out = dir + "set";
 	std::string root = out + "/mirror";
@@ -246,12 +254,12 @@ TEST_F(WebBounds, FullTemporaryDiskEndsTheDirectorySteps)
 	ASSERT_EQ(0, sh("truncate -s 900000 '" + root + "/serverlist9.txt' && truncate -s 2000000 '" + root +
 	                "/vantor_92102/directory.txt.zip'"));
 	serve(2);
-	if (!small_temp_disk("size=512k")) GTEST_SKIP() << "cannot mount a tmpfs here";
+	TS_ASSERT_NAMESPACES(small_temp_disk("512k"));
 	std::string full = "I could not save a downloaded file on this computer.\nError: " + error_str(ENOSPC) +
 	                   "\nFolder: " + temp_path + "\nThe disk that holds this folder is full.\n";
 
-	http.proxy_host = kMirror;	// the maker's site, through the mirror as a proxy
-	http.proxy_port = 80;
+	http.proxy_host = kMirrorAddr;	// the maker's site, through the mirror as a proxy
+	http.proxy_port = TS_port();
 	g_engine.stg.num_servers = servers_unknown;
 	directory_steps([&] { return stg.num_servers != servers_unknown; });
 	EXPECT_EQ(2, stg.stage);

@@ -4,6 +4,7 @@
 // window tests read back: its log, the files it wrote.
 #include "wizard_support.h"
 #include "../support/program_env.h"
+#include "../support/test_servers.h"
 #include "../support/x_window.h"
 #include <chrono>
 #include <csignal>
@@ -197,20 +198,23 @@ inline std::string wz_fault_web_files(const std::string& root, const std::string
 	return web;
 }
 
-// The web updater on `copy`, through the proxy at `proxy` (port 80), at the
-// server check.
+// The option that sets the proxy's port to the test servers' (TS_port).
+inline std::string wz_proxy_port() { return "--pref:_proxy_port_int=" + std::to_string(TS_port()); }
+
+// The web updater on `copy`, through the proxy at `proxy` (at the test port),
+// at the server check.
 inline void wz_update_to_check(wz_program& p, const std::string& root, const std::string& copy, const std::string& proxy)
 {
 	p.program = "vantor-web-updater";
 	ASSERT_TRUE(p.start(root, {"-path", copy, "--fps_test", "--lang=en", "--pref:_proxy_host=" + proxy,
-	                           "--pref:_proxy_port_int=80", "--pref:_log_actions=1"}));
+	                           wz_proxy_port(), "--pref:_log_actions=1"}));
 	ASSERT_TRUE(p.wait_log("Wizard screen: Vantor 9 Web Updater", 30)) << p.log_text();
 	ASSERT_TRUE(p.find_window()) << p.window_why;
 	ASSERT_TRUE(p.next_until("Search for Updates")) << p.log_text();
 }
 
 // The web updater from its first screen to the install, as a user updating
-// `copy` with the site and proxy at `proxy` (port 80).
+// `copy` with the site and proxy at `proxy` (at the test port).
 inline void wz_update_to_install(wz_program& p, const std::string& root, const std::string& copy, const std::string& proxy)
 {
 	wz_update_to_check(p, root, copy, proxy);

@@ -1,8 +1,9 @@
 #ifndef WIZARD_SERVERS_H
 #define WIZARD_SERVERS_H
 // The wizard tests' web: the maker's site behind a forward proxy, and mirrors,
-// all nginx on loopback addresses of their own. The program reaches the site
-// through the proxy preferences; the proxy passes mirror requests on.
+// all nginx on loopback addresses of their own at the test port (TS_port). The
+// program reaches the site through the proxy preferences; the proxy passes
+// mirror requests on to the mirror's address at that port.
 #include "../support/test_servers.h"
 #include <string>
 #include <vector>
@@ -28,12 +29,13 @@ struct wz_web {
 		std::string names;
 		for (const std::string& g : good) names += " " + g;
 		if (!failing.empty()) names += " " + failing;
+		const std::string port = std::to_string(TS_port());
 		std::string servers =
-			"  server {\n    listen " + proxy_addr + ":80 default_server;\n    server_name " + site_host + ";\n"
+			"  server {\n    listen " + proxy_addr + ":" + port + " default_server;\n    server_name " + site_host + ";\n"
 			"    root " + site_root + ";\n  }\n"
-			"  server {\n    listen " + proxy_addr + ":80;\n    server_name" + names + ";\n"
-			"    location / { proxy_pass http://$host; proxy_buffering off; }\n  }\n";
-		if (!proxy.start_servers(proxy_addr, 80, servers, work + "/proxy")) {
+			"  server {\n    listen " + proxy_addr + ":" + port + ";\n    server_name" + names + ";\n"
+			"    location / { proxy_pass http://$host:" + port + "; proxy_buffering off; }\n  }\n";
+		if (!proxy.start_servers(proxy_addr, TS_port(), servers, work + "/proxy")) {
 			error = proxy.error;
 			return false;
 		}
@@ -41,12 +43,12 @@ struct wz_web {
 		if (!failing.empty()) all.push_back(failing);
 		for (const std::string& m : all) {
 			bool bad = m == failing;
-			std::string s = "  server {\n    listen " + m + ":80;\n    root " + mirror_root + ";\n" +
+			std::string s = "  server {\n    listen " + m + ":" + port + ";\n    root " + mirror_root + ";\n" +
 			                (rate.empty() ? "" : "    limit_rate " + rate + ";\n") +
 			                (bad ? "    location / { return 503; }\n" : "") + "  }\n";
 			TS_nginx* n = new TS_nginx;
 			mirrors.push_back(n);
-			if (!n->start_servers(m, 80, s, work + "/mirror-" + m)) {
+			if (!n->start_servers(m, TS_port(), s, work + "/mirror-" + m)) {
 				error = n->error;
 				return false;
 			}
