@@ -8,6 +8,7 @@
 # was not enabled before (Debian's policy-rc.d hook refuses every start for
 # the duration; the boot links the packages add are taken away again).
 set -euo pipefail
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 PKGS=(
   build-essential cmake pkg-config ninja-build libgtest-dev
   zlib1g-dev libminizip-dev libpng-dev libfreetype-dev libsquish-dev libssl-dev libarchive-dev
@@ -23,7 +24,24 @@ for p in "${PKGS[@]}"; do
 done
 [ ${#missing[@]} -gt 0 ] || exit 0
 
-SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+# What is missing and the one command that installs it, for a run that
+# cannot: only root installs packages, through sudo for anyone else.
+tell_missing() {
+  echo "setup.sh: these packages are missing: ${missing[*]}" >&2
+  echo "setup.sh: $1" >&2
+  echo "setup.sh: install them as root with this script, which starts no service:" >&2
+  echo "  su -c \"bash '$self'\"" >&2
+}
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    tell_missing "only root installs packages, and sudo is not installed."
+    exit 1
+  fi
+  SUDO=sudo
+  # asked once, before anything is changed (sudo keeps the answer for the rest)
+  $SUDO true || { tell_missing "sudo did not let $(id -un) install them."; exit 1; }
+fi
 export DEBIAN_FRONTEND=noninteractive
 policy=/usr/sbin/policy-rc.d
 saved="$policy.vantor-setup-saved"
@@ -32,14 +50,13 @@ boot_links() {
   { $SUDO find /etc/systemd/system /etc/rc0.d /etc/rc1.d /etc/rc2.d /etc/rc3.d /etc/rc4.d /etc/rc5.d \
       /etc/rc6.d /etc/rcS.d -type l 2>/dev/null || true; } | sort
 }
-links_before=$(mktemp)
-boot_links > "$links_before"
+links_before=$(boot_links)
 
 # A boot link the packages made: a systemd unit's is removed (as "systemctl
 # disable" would, which the packages' later upgrades respect), a System V
 # script's start links become stop links.
 undo_new_boot_links() {
-  boot_links | comm -13 "$links_before" - | while read -r link; do
+  boot_links | comm -13 <(printf '%s\n' "$links_before") - | while read -r link; do
     case "$link" in
       /etc/systemd/system/*) $SUDO rm -f "$link" ;;
       /etc/rc?.d/S*)
@@ -50,13 +67,16 @@ undo_new_boot_links() {
 }
 
 # policy-rc.d as it was, whatever it was: moved aside whole and moved back.
+# Every step is tried, whichever fails.
 had_policy=0 placed=0
 restore() {
+  local rc=$? ok=1
   if [ $placed -eq 1 ]; then
-    if [ $had_policy -eq 1 ]; then $SUDO mv -f "$saved" "$policy"; else $SUDO rm -f "$policy"; fi
+    if [ $had_policy -eq 1 ]; then $SUDO mv -f "$saved" "$policy" || ok=0; else $SUDO rm -f "$policy" || ok=0; fi
   fi
-  undo_new_boot_links
-  rm -f "$links_before"
+  undo_new_boot_links || ok=0
+  [ $ok -eq 1 ] || echo "setup.sh: $policy or a boot link could not be put back as it was" >&2
+  if [ $rc -ne 0 ] && [ $rc -ne 130 ]; then tell_missing "they could not be installed (status $rc)."; fi
 }
 trap restore EXIT
 trap 'exit 130' INT TERM HUP
@@ -64,8 +84,8 @@ if [ -e "$policy" ] || [ -L "$policy" ]; then
   [ ! -e "$saved" ] || { echo "setup.sh: $saved is in the way: was an earlier set-up cut short?" >&2; exit 1; }
   had_policy=1
 fi
-placed=1
 [ $had_policy -eq 0 ] || $SUDO mv "$policy" "$saved"
+placed=1
 # 101: the action is not allowed; invoke-rc.d then starts nothing.
 printf '#!/bin/sh\n# written by the Vantor set-up while it installs packages\nexit 101\n' | $SUDO tee "$policy" >/dev/null
 $SUDO chmod 755 "$policy"

@@ -158,3 +158,46 @@ cat "$W/apt.log"
 		EXPECT_EQ(out.find("lost: "), std::string::npos) << out;
 	}
 }
+
+// An ordinary user with a package missing and no sudo that installs it: the
+// set-up names the packages and the command that installs them, and ends
+// having changed and left nothing (its own temporary files included).
+TEST(SetUpWithoutRoot, NamesTheMissingPackagesAndTheCommandAndLeavesNothing)
+{
+	char made[] = "/tmp/vantor-setup-test-XXXXXX";
+	ASSERT_NE(mkdtemp(made), nullptr);
+	const std::string w = made;
+	// as root the run is another user's; the folder is that user's to write
+	const std::string as_user = geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+	struct row {
+		const char* name;
+		const char* sudo;	// a stand-in sudo, or none on the path
+	} rows[] = {{"no sudo", nullptr}, {"a sudo that refuses", "echo 'nobody is not in the sudoers file.' >&2; exit 1"}};
+	for (const row& r : rows) {
+		SCOPED_TRACE(r.name);
+		ASSERT_EQ(0, system(("rm -rf '" + w + "/bin' '" + w + "/tmp' && mkdir -p '" + w + "/bin' '" + w + "/tmp' && cp '"
+		                     VANTOR_SOURCE_DIR "/scripts/setup.sh' '" + w + "/' && chmod -R a+rwX '" + w + "' && "
+		                     "for t in bash sh env cat grep sed id dirname basename mktemp find sort comm tee chmod mv rm ls; do "
+		                     "ln -s \"$(command -v $t)\" '" + w + "/bin/'; done && "
+		                     "printf '#!/bin/sh\\nfor a; do last=$a; done\\n[ \"$last\" = xauth ] && echo \"unknown ok "
+		                     "not-installed\" || echo \"install ok installed\"\\n' > '" + w + "/bin/dpkg-query' && chmod 755 '" +
+		                     w + "/bin/dpkg-query'")
+		                        .c_str()));
+		if (r.sudo) std::ofstream(w + "/bin/sudo") << "#!/bin/sh\n" << r.sudo << "\n";
+		chmod((w + "/bin/sudo").c_str(), 0755);
+		std::string out;
+		const std::string cmd = "cd / && timeout 120 " + as_user + "env -i PATH='" + w + "/bin' TMPDIR='" + w + "/tmp' bash '" +
+		                        w + "/setup.sh' 2>&1; echo \"set-up ended: $?\"";
+		if (FILE* p = popen(cmd.c_str(), "r")) {
+			char buf[512];
+			while (fgets(buf, sizeof buf, p)) out += buf;
+			pclose(p);
+		}
+		EXPECT_NE(out.find("set-up ended: 1"), std::string::npos) << out;
+		EXPECT_NE(out.find("these packages are missing: xauth\n"), std::string::npos) << out;
+		EXPECT_NE(out.find("su -c \"bash '" + w + "/setup.sh'\""), std::string::npos) << out;
+		EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+		EXPECT_EQ(0, system(("test -z \"$(ls -A '" + w + "/tmp')\"").c_str())) << "left in the temporary folder";
+	}
+	system(("rm -rf '" + w + "'").c_str());
+}
