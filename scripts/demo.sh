@@ -26,7 +26,7 @@ if [ -n "${VANTOR_DEMO_BUILT:-}" ]; then
 	build=$(cd "$VANTOR_DEMO_BUILT" && pwd)
 else
 	bash scripts/setup.sh
-	bash scripts/build.sh build
+	bash scripts/build.sh --programs build
 	build="$root/build"
 fi
 

@@ -81,3 +81,33 @@ TEST(LayerCheck, AnInternalHeaderIsIncludedOnlyWhereItIsLetIn)
 	EXPECT_NE(std::string::npos, slurp(dir + "out.txt").find("error: #error \"utils_internal.h is the engine's own"));
 	if (!HasFailure()) sh("rm -rf '" + dir + "'");
 }
+
+// The demo's first start builds what it runs: the installers, the release
+// builder and their art, and no test or benchmark.
+TEST(DemoBuild, BuildsItsProgramsAndNoTest)
+{
+	const std::string dir = std::string(VANTOR_BINARY_DIR) + "/test_scratch/scripts.demo_build." +
+	                        std::to_string(getpid()) + "/";
+	// stand-ins: every package there, a display that answers, a cmake that notes
+	// what it was asked and stops the demo at its build
+	ASSERT_EQ(0, sh("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cd '" + dir + "' && "
+	                "printf '#!/bin/sh\\necho \"install ok installed\"\\n' > dpkg-query && "
+	                "printf '#!/bin/sh\\nexit 0\\n' > xdpyinfo && "
+	                "printf '#!/bin/sh\\necho \"$*\" >> \"%s\"\\n[ \"$1\" != --build ]\\n' '" + dir + "asked.txt' > cmake && "
+	                "chmod 755 dpkg-query xdpyinfo cmake"));
+	EXPECT_NE(0, sh("DISPLAY=:0 PATH='" + dir + ":/usr/bin:/bin' bash '" VANTOR_SOURCE_DIR "/scripts/demo.sh' > '" + dir +
+	                "out.txt' 2>&1"));
+	const std::string asked = slurp(dir + "asked.txt");
+	const size_t build = asked.find("--build ");
+	ASSERT_NE(build, std::string::npos) << asked << slurp(dir + "out.txt");
+	const std::string line = asked.substr(build, asked.find('\n', build) - build);
+	EXPECT_NE(line.find(" --target programs"), std::string::npos) << line;
+
+	// what that target builds, from nothing
+	ASSERT_EQ(0, sh("ninja -C '" VANTOR_BINARY_DIR "' -t commands programs > '" + dir + "commands.txt'"));
+	const std::string commands = slurp(dir + "commands.txt");
+	for (const char* program : {"vantor-installer", "vantor-web-updater", "vantor-dvd-installer", "make_release", "make_art"})
+		EXPECT_NE(commands.find("-o " + std::string(program) + " "), std::string::npos) << program;
+	for (const char* other : {"tests/", "bench/", "fuzz_"}) EXPECT_EQ(commands.find(other), std::string::npos) << other;
+	if (!HasFailure()) sh("rm -rf '" + dir + "'");
+}
