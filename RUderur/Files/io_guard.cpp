@@ -2,6 +2,7 @@
 // unpacked under before they take their listed place.
 #include "io_utils.h"
 #include "UTL_log.h"
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -211,6 +212,36 @@ int unpack_remove_stale(const std::string& folder)
 		}
 	}
 	return removed;
+}
+
+archive_file::~archive_file()
+{
+	if (fd >= 0) (void)close(fd);	// only read: its close tells nothing
+}
+
+int archive_file::open(const std::string& path)
+{
+	fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	struct stat st;
+	if (fd < 0 || fstat(fd, &st) != 0) return errno;
+	size = (uint64_t)st.st_size;
+	return 0;
+}
+
+int64_t archive_file::read_at(void* buf, size_t n, uint64_t at)
+{
+	const size_t want = at < size ? (size_t)std::min<uint64_t>(n, size - at) : 0;
+	size_t got = 0;
+	while (got < want) {
+		ssize_t r = pread(fd, (char*)buf + got, want - got, (off_t)(at + got));
+		if (r < 0 && errno == EINTR) continue;
+		if (r <= 0) {
+			if (!read_errno) read_errno = r < 0 ? errno : EIO;
+			return -1;
+		}
+		got += (size_t)r;
+	}
+	return (int64_t)got;
 }
 
 char* unpack_buffer()

@@ -135,6 +135,24 @@ int  is_unpack_temp(const std::string& name);
 // Removes the temporaries a killed run left in folder; the number removed.
 int  unpack_remove_stale(const std::string& folder);
 
+// An archive's file as every reader reads it: opened once, its size taken
+// then, each read made whole (a read that comes back short is read on). A
+// read that fails, or finds the file ended short of that size (it changed
+// under the reader), is a read error, kept as its errno (EIO for the latter):
+// an unpack then tells that, not that the archive is damaged.
+struct archive_file {
+	int      fd = -1;
+	uint64_t size = 0;
+	int      read_errno = 0;	// the first read error, 0 while none
+	archive_file() = default;
+	archive_file(const archive_file&) = delete;
+	archive_file& operator=(const archive_file&) = delete;
+	~archive_file();
+	int open(const std::string& path);	// 0 or errno
+	// Up to n bytes at `at`: n, fewer only where the size ends, or -1 on a read error.
+	int64_t read_at(void* buf, size_t n, uint64_t at);
+};
+
 // The buffer an extraction streams entries through: one per thread, made once
 // and reused (never cleared), so unpacking thousands of files costs no
 // allocation per file.

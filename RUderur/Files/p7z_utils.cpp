@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <vector>
 
+// The archive's file as the library reads it, from where it stands.
 struct p7z_stream {
-	FILE* f;
+	archive_file file;
+	uint64_t at = 0;
 	std::vector<char> buf;
 };
 
@@ -23,22 +25,25 @@ static la_ssize_t p7z_read(struct archive*, void* client, const void** block)
 {
 	p7z_stream* s = (p7z_stream*)client;
 	*block = s->buf.data();
-	size_t n = fread(s->buf.data(), 1, s->buf.size(), s->f);
-	if (n == 0 && ferror(s->f)) return -1;
+	const int64_t n = s->file.read_at(s->buf.data(), s->buf.size(), s->at);
+	if (n > 0) s->at += (uint64_t)n;
 	return (la_ssize_t)n;
 }
 
 static la_int64_t p7z_seek(struct archive*, void* client, la_int64_t offset, int whence)
 {
 	p7z_stream* s = (p7z_stream*)client;
-	if (fseeko(s->f, (off_t)offset, whence) != 0) return ARCHIVE_FATAL;
-	return (la_int64_t)ftello(s->f);
+	const int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (int64_t)s->at : (int64_t)s->file.size;
+	if (offset < -from) return ARCHIVE_FATAL;
+	s->at = (uint64_t)(from + offset);
+	return (la_int64_t)s->at;
 }
 
 static la_int64_t p7z_skip(struct archive*, void* client, la_int64_t request)
 {
 	p7z_stream* s = (p7z_stream*)client;
-	if (fseeko(s->f, (off_t)request, SEEK_CUR) != 0) return 0;
+	if (request < 0 && (uint64_t)-request > s->at) return 0;
+	s->at += (uint64_t)request;
 	return request;
 }
 
@@ -243,13 +248,12 @@ static uint64_t le_bytes(const unsigned char* p, int n)
 
 // 0, or the code that refuses the archive: err_zip_open when its headers lie,
 // or the writer's judgement of a listing of more entries than allowed.
-static int check_7z_headers(FILE* f, const std::string& archive_path, unpack_session& session)
+static int check_7z_headers(archive_file& f, const std::string& archive_path, unpack_session& session)
 {
 	const uint64_t most_files = session.entries_allowed();
 	unsigned char start[32];
-	if (fseeko(f, 0, SEEK_END) != 0) return err_zip_open;
-	const uint64_t size = (uint64_t)ftello(f);
-	if (fseeko(f, 0, SEEK_SET) != 0 || fread(start, 1, 32, f) != 32) return 0;	// the reader says what it is not
+	const uint64_t size = f.size;
+	if (f.read_at(start, 32, 0) != 32) return 0;	// the reader says what it is not
 	static const unsigned char sig[6] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
 	if (memcmp(start, sig, 6) != 0) return 0;
 	const uint64_t at = le_bytes(start + 12, 8), len = le_bytes(start + 20, 8);
@@ -260,7 +264,7 @@ static int check_7z_headers(FILE* f, const std::string& archive_path, unpack_ses
 	else if (len > sz_header_max) why = "its header is larger than any archive's";
 	else if (len > 0) {
 		h.resize((size_t)len);
-		if (fseeko(f, (off_t)(32 + at), SEEK_SET) != 0 || fread(h.data(), 1, h.size(), f) != h.size()) return err_zip_open;
+		if (f.read_at(h.data(), h.size(), 32 + at) != (int64_t)h.size()) return err_zip_open;
 		w.p = h.data();
 		w.end = h.data() + h.size();
 		uint64_t kind = w.num();
@@ -280,7 +284,7 @@ static int check_7z_headers(FILE* f, const std::string& archive_path, unpack_ses
 // A reader of the 7z format only (a zip is refused) from the start of the file; null when it cannot open.
 static struct archive* open_7z(p7z_stream& s)
 {
-	if (fseeko(s.f, 0, SEEK_SET) != 0) return nullptr;
+	s.at = 0;
 	struct archive* ar = archive_read_new();
 	archive_read_support_format_7zip(ar);
 	archive_read_set_read_callback(ar, p7z_read);
@@ -320,13 +324,12 @@ int p7z_to_file(const std::string& archive_path, const std::string& out_dir, std
 	std::string a = path_full(archive_path);
 	utf8_names in_utf8;
 	p7z_stream s;
-	s.f = fopen(a.c_str(), "rb");
-	if (!s.f) return errno;
+	if (int e = s.file.open(a)) return e;
 	s.buf.resize(1 << 16);
 	const std::string wanted = out_path ? *out_path : "";
 	unpack_session session(archive_path, out_dir, rules, p7z_format, rename ? &wanted : nullptr);
 	int err = session.start();
-	if (!err) err = check_7z_headers(s.f, archive_path, session);
+	if (!err) err = check_7z_headers(s.file, archive_path, session);
 	if (!err) err = scan_7z_listing(s, session);
 	struct archive* ar = err ? nullptr : open_7z(s);
 	if (!err && !ar) { ERR_AT(); err = err_zip_open; }
@@ -380,8 +383,9 @@ int p7z_to_file(const std::string& archive_path, const std::string& out_dir, std
 		if (!err) err = session.file_end(0, false, 0);
 	}
 	err = session.finish(err);
-	// the archive was only read: what its reader and file say at their end adds nothing
+	// the archive was only read: what its reader says at its end adds nothing
 	if (ar) (void)archive_read_free(ar);
-	(void)fclose(s.f);
+	// a read of the archive that failed is what is told, whatever the library made of it
+	if (s.file.read_errno && err >= err_zip_open) err = s.file.read_errno;
 	return err;
 }

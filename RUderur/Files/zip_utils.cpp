@@ -129,33 +129,30 @@ static void take_zip64_sizes(unz_file_info64& info, const std::vector<unsigned c
 	}
 }
 
-// The archive as the library and the entry reader see it: the descriptor of
-// its file, opened once, or its bytes in memory. The library asks for a few
+// The archive as the library and the entry reader see it: its file, read
+// whole at each read, or its bytes in memory. The library asks for a few
 // bytes at a time, so reads from the file go through a window of it (a small
 // archive is read whole at once).
 struct zip_fd_source {
 	enum { window_size = 16 << 10 };
-	int      fd = -1;
+	archive_file* file = nullptr;
 	const unsigned char* mem = nullptr;	// the bytes, when the archive is in memory
 	uint64_t at = 0, size = 0;
 	uint64_t base = 0;	// where the window starts in the archive
 	size_t   held = 0;	// bytes in it
-	int      failed = 0;
 	unsigned char window[window_size];
 
 	// Up to n bytes at offset `from`: the count, 0 past the end, -1 on a failed read.
-	ssize_t read_at(void* buf, size_t n, uint64_t from) const
+	int64_t read_at(void* buf, size_t n, uint64_t from) const
 	{
 		if (mem) {
 			size_t k = from < size ? (size_t)std::min<uint64_t>(n, size - from) : 0;
 			if (k) memcpy(buf, mem + from, k);
-			return (ssize_t)k;
+			return (int64_t)k;
 		}
-		ssize_t got;
-		do got = pread(fd, buf, n, (off_t)from);
-		while (got < 0 && errno == EINTR);
-		return got;
+		return file->read_at(buf, n, from);
 	}
+	int read_errno() const { return file ? file->read_errno : 0; }
 };
 
 // Reads the current entry's stored bytes from the archive's own descriptor
@@ -188,7 +185,7 @@ struct entry_reader {
 	int fill()
 	{
 		size_t want = left < in.size() ? (size_t)left : in.size();
-		ssize_t n = src.read_at(in.data(), want, at);
+		int64_t n = src.read_at(in.data(), want, at);
 		if (n <= 0) return err_zip_short_read;
 		at += (uint64_t)n;
 		left -= (uint64_t)n;
@@ -375,10 +372,9 @@ static uLong ZCALLBACK fd_read(voidpf, voidpf stream, void* buf, uLong size)
 {
 	zip_fd_source* s = (zip_fd_source*)stream;
 	if (s->mem || size > zip_fd_source::window_size / 2 || s->at < s->base || s->at + size > s->base + s->held) {
-		ssize_t n;
+		int64_t n;
 		if (s->mem || size > zip_fd_source::window_size / 2) {
 			n = s->read_at(buf, size, s->at);
-			if (n < 0) s->failed = 1;
 			if (n <= 0) return 0;
 			s->at += (uint64_t)n;
 			return (uLong)n;
@@ -386,7 +382,6 @@ static uLong ZCALLBACK fd_read(voidpf, voidpf stream, void* buf, uLong size)
 		n = s->read_at(s->window, sizeof(s->window), s->at);
 		s->base = s->at;
 		s->held = n > 0 ? (size_t)n : 0;
-		if (n < 0) s->failed = 1;
 	}
 	uint64_t left = s->base + s->held > s->at ? s->base + s->held - s->at : 0;
 	size_t n = left < size ? (size_t)left : (size_t)size;
@@ -406,7 +401,7 @@ static long ZCALLBACK fd_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin
 }
 
 static int ZCALLBACK fd_close(voidpf, voidpf) { return 0; }
-static int ZCALLBACK fd_error(voidpf, voidpf stream) { return ((zip_fd_source*)stream)->failed; }
+static int ZCALLBACK fd_error(voidpf, voidpf stream) { return ((zip_fd_source*)stream)->read_errno() != 0; }
 
 static int unzip_all(zip_fd_source& source, const std::string& zip, const std::string& out_dir,
                      std::string* first_name, int rename, const unpack_rules* rules);
@@ -415,21 +410,18 @@ int zip_to_file(const std::string& zip, const std::string& out_dir, std::string*
                 const unpack_rules* rules)
 {
 	std::string z = path_full(zip);
-	zip_fd_source source;
-	source.fd = open(z.c_str(), O_RDONLY | O_CLOEXEC);
-	struct stat st;
-	if (source.fd < 0 || fstat(source.fd, &st) != 0) {
-		if (source.fd >= 0) (void)close(source.fd);	// the open or its stat failed: that is what is told
+	archive_file file;
+	if (file.open(z) != 0) {
 		io_log() << "OK I am about to report that I could not open a zip file for extraction!\n"
 		    << "That incoming file is " << zip << "\n"
 		    << "In c-form, it is " << z << "\n"
 		    << "The size is " << z.size() << "\n";
 		return err_zip_open;
 	}
-	source.size = (uint64_t)st.st_size;
-	int err = unzip_all(source, zip, out_dir, first_name, rename, rules);
-	(void)close(source.fd);	// only read: its close tells nothing
-	return err;
+	zip_fd_source source;
+	source.file = &file;
+	source.size = file.size;
+	return unzip_all(source, zip, out_dir, first_name, rename, rules);
 }
 
 int zip_bytes_to_file(const std::string& bytes, const std::string& name, const std::string& out_dir,
@@ -450,7 +442,7 @@ static int unzip_all(zip_fd_source& source, const std::string& zip, const std::s
 	if (!uf) {
 		io_log() << "OK I am about to report that I could not open a zip file for extraction!\n"
 		    << "That incoming file is " << zip << "\n";
-		return err_zip_open;
+		return source.read_errno() ? source.read_errno() : err_zip_open;
 	}
 	const std::string wanted = first_name ? *first_name : "";
 	unpack_session s(zip, out_dir, rules, zip_format, rename ? &wanted : nullptr);
@@ -504,7 +496,10 @@ static int unzip_all(zip_fd_source& source, const std::string& zip, const std::s
 	err = s.finish(err);
 	int cerr = unzClose(uf);
 	if (!err && cerr != UNZ_OK) err = cerr;
-	// the library's own codes (all below zero) say the archive is damaged: the user gets words for that
+	// A read of the archive that failed is what is told, whatever the library
+	// or the entry reader made of it; else the library's own codes (all below
+	// zero) say the archive is damaged, and the user gets words for that.
+	if (source.read_errno() && (err < 0 || err >= err_zip_open)) err = source.read_errno();
 	if (err < 0) err = err_archive_damaged;
 	if (err)
 		io_log() << "Zip to file failed with error err = " << err << ". file = " << sErrFile << " line = " << sErrLine

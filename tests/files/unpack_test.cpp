@@ -9,7 +9,14 @@
 #include "xmap.h"
 #include "zip_utils.h"
 #include <csignal>
+#include <cstddef>
 #include <dirent.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <ucontext.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -339,6 +346,86 @@ TEST(Unpack, AFullDiskIsItsErrnoInEveryFormatAndLeavesNothing)
 		EXPECT_EQ(names_in(disk.path), std::vector<std::string>()) << archive;
 	}
 }
+
+#if defined(__x86_64__)
+// A read of the archive that comes back short, as a network volume's may:
+// the real read, made again (as preadv, which the filter lets by) for a few bytes.
+static void short_pread(int, siginfo_t*, void* context)
+{
+	greg_t* r = ((ucontext_t*)context)->uc_mcontext.gregs;
+	struct iovec v = {(void*)r[REG_RSI], std::min<size_t>((size_t)r[REG_RDX], 7)};
+	const ssize_t n = preadv((int)r[REG_RDI], &v, 1, (off_t)r[REG_R10]);
+	r[REG_RAX] = n < 0 ? -errno : n;
+}
+
+// This process's reads of files (pread64): each failing with EIO where it
+// begins in the first 64 bytes (an archive's first header, read after the
+// zip's listing at its end), or each coming back short.
+static bool filter_reads(bool fail_start)
+{
+	struct sock_filter fail[] = {
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pread64, 0, 4),
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[3]) + 4),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[3])),
+		BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 64, 0, 1),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+	};
+	struct sock_filter shorten[] = {
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pread64, 0, 1),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	};
+	struct sigaction sa = {};
+	sa.sa_sigaction = short_pread;
+	sa.sa_flags = SA_SIGINFO;
+	struct sock_fprog prog = {fail_start ? (unsigned short)(sizeof fail / sizeof fail[0]) : (unsigned short)(sizeof shorten / sizeof shorten[0]),
+	                          fail_start ? fail : shorten};
+	return sigaction(SIGSYS, &sa, nullptr) == 0 && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+	       prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+// A good archive whose file cannot be read is said to be unreadable, with the
+// read's own errno, not damaged (the pump would blame the mirror and fetch it
+// again); one whose reads come back short is read on, and unpacks whole.
+TEST(Unpack, AReadThatFailsIsItsErrnoAndAShortOneIsReadOn)
+{
+	scratch_dir d;
+	std::string src = d.path + "src/", o = d.path + "o/";
+	ASSERT_EQ(sh("mkdir -p '" + src + "' '" + o + "' && head -c 100000 /dev/urandom > '" + src + "f.bin' && cd '" + src +
+	             "' && zip -q ../f.zip f.bin && 7z a -bd -y ../f.7z f.bin >/dev/null"), 0);
+	const std::string want = read_file(src + "f.bin");
+	for (bool fail : {true, false})
+		for (const char* archive : {"f.zip", "f.7z"}) {
+			SCOPED_TRACE(std::string(archive) + (fail ? ", its start unreadable" : ", read short"));
+			sh("rm -rf '" + o + "' && mkdir '" + o + "'");
+			int code[2] = {-1, -1};
+			ASSERT_EQ(0, pipe(code));
+			int r = in_child([&] {
+				if (!filter_reads(fail)) return 77;
+				const std::string a = d.path + archive;
+				int err = std::string(archive) == "f.7z" ? p7z_to_file(a, o, nullptr, 0) : zip_to_file(a, o, nullptr, 0);
+				return write(code[1], &err, sizeof err) == sizeof err ? 0 : 1;
+			});
+			close(code[1]);
+			int err = -1;
+			const bool told = read(code[0], &err, sizeof err) == sizeof err;
+			close(code[0]);
+			if (r == 77) GTEST_SKIP() << "no system call filter here";
+			ASSERT_TRUE(told) << "the child ended with " << r;
+			if (fail) {
+				EXPECT_EQ(err, EIO) << error_str(err);
+				EXPECT_TRUE(names_in(o).empty());
+			} else {
+				EXPECT_EQ(err, 0) << error_str(err);
+				EXPECT_TRUE(read_file(o + "f.bin") == want) << "the file unpacked whole";
+			}
+		}
+}
+#endif
 
 static const std::string kRegressions = VANTOR_SOURCE_DIR "/fuzz/regressions/7z/";
 
