@@ -172,7 +172,7 @@ TEST_F(KeyEditorWindow, ARowTakesTheKeyPressedAndAddAppendsARow)
 	EXPECT_TRUE(changed(210, 150, 184, 90, unselected)) << "selecting a row showed no command";
 	const pixels row14 = grab(kFileWindow, 25, 402, 110, 14);
 	// xdotool lets Shift go before the letter, as hands often do
-	system(("timeout 10 xdotool key --window " + window + " shift+k").c_str());
+	system((x_timeout + "xdotool key --window " + window + " shift+k").c_str());
 	EXPECT_TRUE(changed(25, 402, 110, 14, row14)) << "the row shows no key";
 	click(kFileWindow, 302, 105);	// "Add New Key Assignment"
 	EXPECT_TRUE(changed(25, 362, 110, 14, row17)) << "no row was added";

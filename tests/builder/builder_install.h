@@ -46,7 +46,7 @@ inline void builder_install_from_mirror()
 	xtim.xtim_update();
 	while ((r = http.net_check(1, server_name[0], server_path[0] + "directory.txt.zip", local)) == 0) {
 		xtim.xtim_update();
-		ASSERT_LT(builder_seconds_since(t0), 20);
+		ASSERT_LT(builder_seconds_since(t0), ts_hang_seconds);
 	}
 	ASSERT_EQ(1, r);
 	ASSERT_EQ(0, zip_to_file(local, temp_path, nullptr, 0));

@@ -152,7 +152,7 @@ TEST_F(DiscRoutines, NewInstallChangesDiscsAndEveryFileArrives)
 	auto t0 = std::chrono::steady_clock::now();
 	for (;;) {
 		wizard_screen s;
-		ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 60);
+		ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ts_hang_seconds);
 		if (!dvd_run_frame(s, f, running, flow)) {
 			usleep(1000);
 			continue;

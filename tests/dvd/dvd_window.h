@@ -55,6 +55,18 @@ struct DiscInstallWindow : window_program {
 		mount(drive + "/");
 	}
 	void next() { click(whole, 720, 23); }
+	// Waits until Next is on, its label dark rather than greyed: a screen that
+	// scans the copy first (the destination of an install to finish) keeps it
+	// greyed until the scan is done, and a click before then is lost.
+	bool wait_next_on()
+	{
+		auto dark = [](const pixels& p) {
+			int n = 0;
+			for (size_t k = 0; k + 2 < p.size(); k += 3) n += p[k] + p[k + 1] + p[k + 2] < 240;
+			return n;
+		};
+		return dark(wait_grab(whole, 680, 13, 80, 20, [&](const pixels& p) { return dark(p) > 50; })) > 50;
+	}
 	void back_from_done() { click(whole, 640, 23); }	// Back beside the final screen's Quit
 
 	// From the start screen of a new install through its destination and
@@ -80,7 +92,7 @@ struct DiscInstallWindow : window_program {
 	{
 		keys("");	// the pointer away from the buttons
 		const pixels dark = grab(whole, 30, 13, 60, 20);
-		system(("timeout 10 xdotool mousemove --window " + window + " 60 577").c_str());
+		system((x_timeout + "xdotool mousemove --window " + window + " 60 577").c_str());
 		const bool lit = differing(dark, wait_unlike(whole, 30, 13, 60, 20, dark, 19)) >= 20;
 		keys("");
 		return lit;
@@ -99,7 +111,7 @@ struct DiscInstallWindow : window_program {
 			return " mousemove --window " + window + " " + std::to_string(cell_x(col)) + " " +
 			       std::to_string(600 - cell_y(row));
 		};
-		system(("timeout 10 xdotool windowraise " + window + at(col0, row0) + " mousedown 1" +
+		system((x_timeout + "xdotool windowraise " + window + at(col0, row0) + " mousedown 1" +
 		        at((col0 + col1) / 2, (row0 + row1) / 2) + at(col1, row1) + " mouseup 1")
 		           .c_str());
 	}

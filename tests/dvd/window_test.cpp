@@ -134,7 +134,7 @@ TEST_F(DiscInstallWindow, TheSceneryScreenKeepsDrawingWhileItsScanWaits)
 	if (drawn) {
 		keys("");	// the pointer away from the buttons
 		dark = grab(whole, quit_x - 30, quit_y - 10, 60, 20);
-		system(("timeout 10 xdotool mousemove --window " + window + " " + std::to_string(quit_x) + " " +
+		system((x_timeout + "xdotool mousemove --window " + window + " " + std::to_string(quit_x) + " " +
 		        std::to_string(600 - quit_y)).c_str());
 		for (int i = 0; i < 50 && differing(dark, lit = grab(whole, quit_x - 30, quit_y - 10, 60, 20)) < 20; ++i)
 			pause_ms(100);
@@ -438,6 +438,7 @@ TEST_F(DiscInstallWindow, AKilledNewInstallIsOfferedToBeFinishedWithItsScenery)
 	const std::string dest = root + "home/Desktop/Vantor 9/";
 	click(whole, 500, 352);	// the first choice: Finish Installing Vantor
 	ASSERT_TRUE(wait_log("Wizard screen: Pick Install Destination for Vantor 9.", 10)) << log();
+	ASSERT_TRUE(wait_next_on()) << log();
 	next();	// the unfinished copy is chosen
 	ASSERT_TRUE(wait_log("Wizard screen: License", 10)) << log();
 	click(whole, 250, 303);	// I agree
@@ -575,11 +576,19 @@ TEST_F(DiscInstallWindow, AFullDiskIsSaidOnceAndTheCopyIsFinishedOnceThereIsRoom
 	to_select_scenery();
 	if (HasFatalFailure()) return;
 	next();
-	// while the copy waits on the held archive, another program fills the disk
+	// while the copy waits on the held archive, and once a file copied before
+	// it is in place (a busy machine's unpacks trail the copy), another
+	// program fills the disk
 	const bool waiting = wait_held(30);
+	const auto listed = disc_manifest(set + "manifest.txt");
+	bool one_placed = false;
+	for (int i = 0; waiting && !one_placed && i < x_window_wait * 20; ++i, pause_ms(50))
+		for (const auto& file : listed)
+			if ((one_placed = exists(dest + file.first))) break;
 	if (waiting) system(("dd if=/dev/zero of='" + desktop + "/filler' bs=64k 2>/dev/null").c_str());
 	release();
 	ASSERT_TRUE(waiting) << "the copy never reached the held archive\n" << log();
+	ASSERT_TRUE(one_placed) << "no file came before the held archive\n" << log();
 	ASSERT_TRUE(wait_log("Wizard screen: Finished Installing Vantor", 60)) << log();
 	click(whole, 742, 23);	// Quit
 	ASSERT_TRUE(wait_exit(20)) << log();
@@ -612,6 +621,7 @@ TEST_F(DiscInstallWindow, AFullDiskIsSaidOnceAndTheCopyIsFinishedOnceThereIsRoom
 	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
 	click(whole, 500, 352);	// the first choice: Finish Installing Vantor
 	ASSERT_TRUE(wait_log("Wizard screen: Pick Install Destination for Vantor 9.", 10)) << log();
+	ASSERT_TRUE(wait_next_on()) << log();
 	next();
 	ASSERT_TRUE(wait_log("Wizard screen: License", 10)) << log();
 	click(whole, 250, 303);	// I agree

@@ -159,7 +159,7 @@ TEST_F(DiscInstall, ATaskThatNeverComesBackIsCopiedAgain)
 	int cursor = 0;
 	ASSERT_EQ(install_busy, install_files(copy_dir, cursor, 1));
 	UTL_work_task* lost = nullptr;
-	for (int i = 0; i < 600 && !lost; ++i)
+	for (int i = 0; i < ts_hang_seconds * 20 && !lost; ++i)
 		if (!(lost = (UTL_work_task*)UTL_message_queue_read(copy_pool->retired_queue, 50)))
 			lost = (UTL_work_task*)UTL_message_queue_read(unzip_pool->retired_queue, 0);
 	ASSERT_NE(nullptr, lost);

@@ -4,6 +4,7 @@
 // log in a file of its own, scripted answers to the engine's prompts.
 #include <gtest/gtest.h>
 #include "../files/files_support.h"
+#include "../support/hang_bound.h"
 #include <functional>
 #include <string>
 #include <utility>

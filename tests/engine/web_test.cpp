@@ -52,7 +52,7 @@ protected:
 		auto t0 = std::chrono::steady_clock::now();
 		while ((r = http.net_check(1, kGood, "/vantor_92102/directory.txt.zip", local)) == 0) {
 			xtim.xtim_update();
-			ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 20);
+			ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ts_hang_seconds);
 		}
 		ASSERT_EQ(1, r);
 		ASSERT_EQ(0, zip_to_file(local, temp_path, nullptr, 0));
@@ -466,7 +466,7 @@ TEST_F(WebInstall, FinalCheckNamesWhatChangedSinceTheRunWroteIt)
 	auto t0 = std::chrono::steady_clock::now();
 	while (!(r = grab_files(copy_dir))) {
 		xtim.xtim_update();
-		ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 60);
+		ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ts_hang_seconds);
 		if (g_grab.checking) continue;	// only what changed before the check began counts
 		for (int f : g_grab.written) {
 			const std::string p = UTIL_local_path(copy_dir, sim_info[f].versions.back());
@@ -527,7 +527,7 @@ TEST_F(WebInstall, BackDuringTheFinalCheckDoesNotSkipIt)
 	while (!g_grab.checking) {
 		xtim.xtim_update();
 		ASSERT_EQ(0, grab_files(copy_dir));
-		ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 60);
+		ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ts_hang_seconds);
 	}
 	ASSERT_FALSE(g_grab.written.empty());
 	const size_t wrote = g_grab.check_files.size();
@@ -570,9 +570,11 @@ TEST_F(WebInstall, AStalledMirrorIsNamedAsWaitedFor)
 	const float base = xtim.elapsed;
 	float ahead = 0;
 	std::string server;
+	// the clock stands still until the half has come, however long a busy
+	// machine takes to bring it: no silence is seen before then
 	auto t0 = std::chrono::steady_clock::now();
-	while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20)) {
-		xtim.elapsed = base + std::chrono::duration<float>(std::chrono::steady_clock::now() - t0).count() + ahead;
+	while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < ts_hang_seconds) {
+		xtim.elapsed = base + ahead;
 		ASSERT_EQ(0, grab_files(copy_dir));
 		down_class* d = http.transfer(http_slot_stream_first);
 		// the whole half has come (it may come in several reads): nothing more will
@@ -603,7 +605,8 @@ TEST_F(WebInstall, AStalledMirrorIsNamedAsWaitedFor)
 			if (head.find("\r\nRange: bytes=") != std::string::npos) return true;
 		return false;
 	};
-	for (int k = 0; k < 5000 && !ranged(); ++k) {
+	for (t0 = std::chrono::steady_clock::now();
+	     !ranged() && std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < ts_hang_seconds;) {
 		ASSERT_EQ(0, grab_files(copy_dir));
 		grab_files_wait(2);
 	}

@@ -82,7 +82,7 @@ TEST_F(WebUnpack, CancelWhileTheSetHoldsArchivesLeavesNothingHalfDone)
 	while (!held && !(r = grab_files(copy_dir))) {
 		xtim.xtim_update();
 		held = set_holds_an_archive();
-		ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 120);
+		ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ts_hang_seconds);
 	}
 	ASSERT_TRUE(held) << "the run ended (" << r << ") before an archive reached the unpack set";
 

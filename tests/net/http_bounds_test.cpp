@@ -82,7 +82,7 @@ protected:
 	{
 		int r = 0;
 		double t0 = net_now();
-		while ((r = http.net_check(slot, server, path, file, limit)) == 0 && net_now() - t0 < 20) {
+		while ((r = http.net_check(slot, server, path, file, limit)) == 0 && net_now() - t0 < ts_hang_seconds) {
 			xtim.xtim_update();
 			usleep(200);
 		}
@@ -171,7 +171,7 @@ TEST_F(HttpBounds, BodiesNeverPassTheirLimits)
 	std::map<std::string, std::string> hdrs = {{"Host", faults}};
 	down_class d("127.0.0.91", TS_port(), "/bigbody/1000", false, hdrs, nullptr, 0, local("overrun").c_str());
 	ASSERT_NE(d.socket, nullptr);
-	for (int i = 0; i < 20000 && d.socket->GetStatus() != socket_closed && !d.error; ++i) {
+	for (const double until = net_now() + ts_hang_seconds; d.socket->GetStatus() != socket_closed && !d.error && net_now() < until;) {
 		d.DoProcessing();
 		usleep(100);
 	}

@@ -54,7 +54,8 @@ TEST(HttpLookup, NamesAreLookedUpBesideTheTransfersOncePerRun)
 		{4, at_b, "/c.bin", dir + "/got4"},
 		{5, at_b, "/a.bin", dir + "/got5"},
 	};
-	for (int frame = 0; frame < 2000 && (dns.count("asked", name_a) < 1 || dns.count("asked", name_b) < 1); ++frame) {
+	for (const double until = net_now() + ts_hang_seconds;
+	     (dns.count("asked", name_a) < 1 || dns.count("asked", name_b) < 1) && net_now() < until;) {
 		xtim.xtim_update();
 		for (auto& j : jobs) ASSERT_EQ(http.net_check(j.slot, j.server, j.path, j.local), 0) << j.slot;
 		usleep(5000);
@@ -68,7 +69,7 @@ TEST(HttpLookup, NamesAreLookedUpBesideTheTransfersOncePerRun)
 	}
 	dns.release(name_a);
 	dns.release(name_b);
-	net_run(jobs, 20);
+	net_run(jobs, ts_hang_seconds);
 	for (auto& j : jobs) {
 		EXPECT_EQ(j.result, 1) << j.slot;
 		EXPECT_EQ(TS_read_file(j.local), TS_read_file(www + j.path)) << j.slot;
@@ -76,7 +77,7 @@ TEST(HttpLookup, NamesAreLookedUpBesideTheTransfersOncePerRun)
 
 	// The answers are kept for the run: the same names again ask nothing.
 	for (auto& j : jobs) j.result = 0;
-	net_run(jobs, 20);
+	net_run(jobs, ts_hang_seconds);
 	for (auto& j : jobs) EXPECT_EQ(j.result, 1) << j.slot;
 	EXPECT_EQ(dns.count("asked", name_a), 1);
 	EXPECT_EQ(dns.count("asked", name_b), 1);

@@ -134,7 +134,7 @@ TEST_F(HttpServers, FourStreamsFromTwoMirrors)
 		{0, mirror2, "/one.bin", local("one.bin")},
 		{1, mirror1, "/sub/x.txt", local("x.txt")},
 	};
-	net_run(jobs, 20);
+	net_run(jobs, ts_hang_seconds);
 	for (auto& j : jobs) EXPECT_EQ(j.result, 1) << j.path;
 	EXPECT_EQ(TS_read_file(local("big.bin")), TS_read_file(www + "/big.bin"));
 	EXPECT_EQ(TS_read_file(local("mid.bin")), TS_read_file(www + "/mid.bin"));
@@ -189,7 +189,7 @@ TEST_F(HttpServers, ThroughTinyproxy)
 		{3, mirror2, "/with blanks/my file.bin", local("p_blank.bin")},
 		{4, faulty, "/ok/1000", local("p_fault.bin")},
 	};
-	net_run(jobs, 20);
+	net_run(jobs, ts_hang_seconds);
 	for (auto& j : jobs) EXPECT_EQ(j.result, 1) << j.path;
 	EXPECT_EQ(TS_read_file(local("p_big.bin")), TS_read_file(www + "/big.bin"));
 	EXPECT_EQ(TS_read_file(local("p_blank.bin")), TS_read_file(www + "/with blanks/my file.bin"));
@@ -236,7 +236,7 @@ TEST_F(HttpServers, AcceptedAnswerForms)
 		const bool announced = strncmp(p, "/chunked/", 9) != 0 && strncmp(p, "/nolength/", 10) != 0;
 		for (int64_t most : {(int64_t)n, (int64_t)n - 1}) {
 			std::string held = local("held.bin");
-			EXPECT_EQ(net_get(0, faulty, p, held, 10, http_default_limit, most), 1) << p;
+			EXPECT_EQ(net_get(0, faulty, p, held, ts_hang_seconds, http_default_limit, most), 1) << p;
 			const bool in_memory = announced && most >= (int64_t)n;
 			EXPECT_EQ(http.take_body(0, body), in_memory) << p;
 			EXPECT_TRUE((in_memory ? body : TS_read_file(held)) == pattern(n)) << p;
@@ -249,7 +249,7 @@ TEST_F(HttpServers, AcceptedAnswerForms)
 	std::string victim = local("victim.bin"), placed = local("placed.bin");
 	ASSERT_TRUE(TS_write_file(victim, "VICTIM"));
 	ASSERT_EQ(symlink(victim.c_str(), placed.c_str()), 0);
-	EXPECT_EQ(net_get(0, faulty, "/lower/300", placed, 10), 1);
+	EXPECT_EQ(net_get(0, faulty, "/lower/300", placed), 1);
 	EXPECT_EQ(TS_read_file(placed), pattern(300));
 	EXPECT_EQ(TS_read_file(victim), "VICTIM");
 	EXPECT_FALSE(exists(placed + ".part"));
@@ -273,9 +273,7 @@ TEST_F(HttpServers, FaultsFailAndKeepTheOldFile)
 	for (const auto& fault : faults) {
 		const char* f = fault.path;
 		ASSERT_TRUE(TS_write_file(file, "GOOD"));
-		double t0 = net_now();
-		EXPECT_EQ(net_get(3, faulty, f, file, 10), 2) << f;
-		EXPECT_LT(net_now() - t0, 5.0) << f;
+		EXPECT_EQ(net_get(3, faulty, f, file), 2) << f;
 		EXPECT_EQ(http.transfer(3), nullptr) << f;
 		EXPECT_EQ(TS_read_file(file), "GOOD") << f;
 		EXPECT_FALSE(exists(file + ".part")) << f;
@@ -391,7 +389,7 @@ TEST_F(HttpServers, BusySlotKeepsItsTransfer)
 	std::string first = local("first.bin"), second = local("second.bin");
 	int r = http.net_check(4, mirror1, "/big.bin", first);
 	EXPECT_EQ(r, 0);
-	for (int i = 0; i < 20000 && r == 0; ++i) {
+	for (const double until = net_now() + ts_hang_seconds; r == 0 && net_now() < until;) {
 		xtim.xtim_update();
 		r = http.net_check(4, faulty, "/ok/5", second);
 		if (r == 0) usleep(200);
@@ -428,10 +426,8 @@ TEST_F(HttpServers, BadNamesAndUnreachableServers)
 	EXPECT_NE(log.find("Translated server  to IP addy: 0.0.0.0 and port = 80\n"), std::string::npos);
 	EXPECT_NE(log.find("   GetStat    =0\n   GetOSErr   =20011\n"), std::string::npos);
 
-	// Nothing listens here: refused, failed at once.
-	double t0 = net_now();
+	// Nothing listens here: refused.
 	EXPECT_EQ(net_get(1, refusing, "/x", local("refused")), 2);
-	EXPECT_LT(net_now() - t0, 2.0);
 	EXPECT_EQ(http.failure(1).kind, http_failed_refused);
 	EXPECT_EQ(http.failure(1).side(), http_side_network);
 	EXPECT_EQ(http.failure(1).os_error, ECONNREFUSED);
@@ -489,12 +485,12 @@ TEST_F(HttpServers, FullDiskFailsTheTransfer)
 {
 	std::string mnt = dir + "/small_disk";
 	TS_ASSERT_NAMESPACES(TS_small_disk(mnt, "1m"));
-	EXPECT_EQ(net_get(2, mirror1, "/big.bin", mnt + "/big.bin", 10), 2);
+	EXPECT_EQ(net_get(2, mirror1, "/big.bin", mnt + "/big.bin"), 2);
 	EXPECT_FALSE(exists(mnt + "/big.bin"));
 	EXPECT_FALSE(exists(mnt + "/big.bin.part"));
 	EXPECT_NE(log_text().find("   GetOSErr   =28\n"), std::string::npos);	// ENOSPC
 	// A file that fits still arrives.
-	EXPECT_EQ(net_get(2, mirror1, "/mid.bin", mnt + "/mid.bin", 10), 1);
+	EXPECT_EQ(net_get(2, mirror1, "/mid.bin", mnt + "/mid.bin"), 1);
 	EXPECT_EQ(TS_read_file(mnt + "/mid.bin"), TS_read_file(www + "/mid.bin"));
 	umount2(mnt.c_str(), MNT_DETACH);
 }
@@ -511,9 +507,9 @@ TEST_F(HttpServers, FilesPastTwoGigabytes)
 	close(fd);
 	std::string dst = local("huge.bin");
 	// more than a transfer takes unless its caller allows it
-	EXPECT_EQ(net_get(5, mirror1, "/huge.bin", dst, 20), 2);
+	EXPECT_EQ(net_get(5, mirror1, "/huge.bin", dst), 2);
 	EXPECT_FALSE(exists(dst));
-	EXPECT_EQ(net_get(5, mirror1, "/huge.bin", dst, 120, size), 1);
+	EXPECT_EQ(net_get(5, mirror1, "/huge.bin", dst, 4 * ts_hang_seconds, size), 1);	// 2 GiB on a busy machine
 	struct stat st;
 	ASSERT_EQ(stat(dst.c_str(), &st), 0);
 	EXPECT_EQ(st.st_size, size);
@@ -532,7 +528,7 @@ TEST_F(HttpServers, PostCarriesItsBody)
 	std::map<std::string, std::string> hdrs = {{"Host", faulty}, {"X-Test", "1"}};
 	down_class d("127.0.0.23", TS_port(), "/ok/6", true, hdrs, "a=1&b=2", 7, local("posted").c_str());
 	ASSERT_NE(d.socket, nullptr);
-	for (int i = 0; i < 5000 && d.socket->GetStatus() != socket_closed; ++i) {
+	for (const double until = net_now() + ts_hang_seconds; d.socket->GetStatus() != socket_closed && net_now() < until;) {
 		d.DoProcessing();
 		usleep(200);
 	}

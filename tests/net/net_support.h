@@ -4,6 +4,7 @@
 // per frame, the clock updated every frame.
 #include "http.h"
 #include "UTL_clock.h"
+#include "../support/hang_bound.h"
 #include <chrono>
 #include <functional>
 #include <string>
@@ -57,7 +58,7 @@ inline void net_run(std::vector<NetJob>& jobs, double max_seconds)
 }
 
 inline int net_get(int slot, const std::string& server, const std::string& path, const std::string& local,
-                   double max_seconds = 10, int64_t max_bytes = http_default_limit, int64_t memory_max = 0)
+                   double max_seconds = ts_hang_seconds, int64_t max_bytes = http_default_limit, int64_t memory_max = 0)
 {
 	std::vector<NetJob> jobs = {{slot, server, path, local}};
 	jobs[0].max_bytes = max_bytes;

@@ -51,11 +51,13 @@ struct EventStep : ::testing::Test {
 
 TEST_F(EventStep, AStreamOfMotionNeverHoldsTheFrame)
 {
-	// motion every 2 ms, for at most 10 s: the step must come back while it still flows
+	// motion every 2 ms until the frames are done: the step must come back while
+	// it still flows (the bound only ends a step that never does; a busy machine
+	// may starve five frames, or the thread's start, for many seconds)
 	std::atomic<bool> stop{false}, ran_out{false};
-	std::atomic<int> last_x{0};
+	std::atomic<int> pushed{0};
 	std::thread mouse([&] {
-		auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
 		for (int k = 0; !stop; ++k) {
 			if (std::chrono::steady_clock::now() > until) {
 				ran_out = true;
@@ -65,11 +67,13 @@ TEST_F(EventStep, AStreamOfMotionNeverHoldsTheFrame)
 			e.type = SDL_MOUSEMOTION;
 			e.motion.x = 100 + k % 50;
 			e.motion.y = 200;
-			last_x = e.motion.x;
 			SDL_PushEvent(&e);
+			++pushed;
 			std::this_thread::sleep_for(std::chrono::milliseconds(2));
 		}
 	});
+	// the frames begin once the motion flows
+	while (pushed < 10 && !ran_out) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	for (int frame = 0; frame < 5; ++frame) MACIBM_take_events();
 	stop = true;
 	mouse.join();

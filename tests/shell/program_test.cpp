@@ -1,6 +1,7 @@
 // The real program in a real window: start-up log, frames, and the close box.
 #include <gtest/gtest.h>
 #include "../support/program_env.h"
+#include "../support/x_window.h"
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -80,7 +81,7 @@ struct Program : ::testing::Test {
 	// may run copies of their own); 0 when it does not come.
 	Window find_window(int seconds)
 	{
-		auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+		auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_bound(seconds));
 		while (std::chrono::steady_clock::now() < until) {
 			Window root_ret, parent, *kids = nullptr;
 			unsigned n = 0;
@@ -118,7 +119,7 @@ struct Program : ::testing::Test {
 	// Exit status, or -1 when the program is still running after the wait.
 	int wait_exit(int seconds)
 	{
-		for (int i = 0; i < seconds * 10; ++i) {
+		for (int i = 0; i < x_bound(seconds) * 10; ++i) {
 			int st = 0;
 			if (waitpid(pid, &st, WNOHANG) == pid) {
 				pid = -1;
@@ -147,7 +148,7 @@ TEST_F(Program, ClosingTheWindowOrSignallingEndsTheRunCleanly)
 	EXPECT_EQ(a.width, 800);
 	EXPECT_EQ(a.height, 600);
 	// its frames run: the first screen has come
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_window_wait);
 	while (read_log().find("Wizard screen: Welcome\n") == std::string::npos && std::chrono::steady_clock::now() < until)
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	EXPECT_NE(read_log().find("Wizard screen: Welcome\n"), std::string::npos) << read_log();

@@ -3,6 +3,7 @@
 // The user's own files beside an install's destination, a picture of a tree
 // to tell whether anything of them changed, and the install names that name
 // no folder of their own. Header-only: include "../support/user_files.h".
+#include "x_window.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,14 +50,15 @@ static const struct {
 // Types `name` into the install name field of a destination screen in the
 // window (the field's end at (750, 204) of the 800 by 600 window, y up), after
 // erasing what it held. A name with a control character is pasted: a paste is
-// the only way one comes in (xclip serves it for at most 20 s, from a file in `scratch`).
+// the only way one comes in (xclip serves it for twice a wait's bound at most,
+// from a file in `scratch`).
 inline void user_files_type_name(const std::string& window, const std::string& name, const std::string& scratch)
 {
 	auto sh = [](const std::string& cmd) { return system(cmd.c_str()); };
-	sh("timeout 10 xdotool windowraise " + window + " mousemove --window " + window + " 750 396 click 1");
-	sh("timeout 60 xdotool windowfocus --sync " + window + " key --repeat 40 --delay 10 BackSpace");
+	sh(x_timeout + "xdotool windowraise " + window + " mousemove --window " + window + " 750 396 click 1");
+	sh(x_timeout + "xdotool windowfocus --sync " + window + " key --repeat 40 --delay 10 BackSpace");
 	if (name.find("\xc2\x85") == std::string::npos) {
-		sh("timeout 60 xdotool windowfocus --sync " + window + " type --delay 60 '" + name + "'");
+		sh(x_timeout + "xdotool windowfocus --sync " + window + " type --delay 60 '" + name + "'");
 		return;
 	}
 	const std::string clip = scratch + "clip.txt";
@@ -64,10 +66,8 @@ inline void user_files_type_name(const std::string& window, const std::string& n
 		fputs(name.c_str(), f);
 		fclose(f);
 	}
-	sh("(timeout 20 xclip -quiet -selection clipboard -i '" + clip + "' >/dev/null 2>&1 &)");
-	for (int i = 0; i < 200 && sh("test \"$(timeout 5 xclip -o -selection clipboard 2>/dev/null)\" = \"$(cat '" + clip + "')\""); ++i)
-		usleep(50000);
-	sh("timeout 60 xdotool windowfocus --sync " + window + " key ctrl+v");
+	x_clipboard_put(clip);
+	sh(x_timeout + "xdotool windowfocus --sync " + window + " key ctrl+v");
 }
 
 #endif

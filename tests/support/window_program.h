@@ -146,7 +146,7 @@ struct window_program : ::testing::Test {
 	}
 	bool wait_exit(int seconds)
 	{
-		for (int i = 0; i < seconds * 20 && running(); ++i) pause_ms(50);
+		for (int i = 0; i < x_bound(seconds) * 20 && running(); ++i) pause_ms(50);
 		return !running();
 	}
 
@@ -173,7 +173,7 @@ struct window_program : ::testing::Test {
 		char geo[64];
 		snprintf(geo, sizeof geo, "%dx%d+%d+%d", w, h, d.left() + x, 600 - d.bottom() - y - h);
 		unlink(shot.c_str());
-		system(("timeout 10 import -window " + window + " -crop " + geo + " -depth 8 rgb:'" + shot + "' 2>/dev/null").c_str());
+		system((x_timeout + "import -window " + window + " -crop " + geo + " -depth 8 rgb:'" + shot + "' 2>/dev/null").c_str());
 		std::ifstream f(shot, std::ios::binary);
 		return pixels((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 	}
@@ -207,13 +207,13 @@ struct window_program : ::testing::Test {
 	// their own: what a click or a key brings about is waited for by the caller.
 	void click(const dialog_box& d, int x, int y)
 	{
-		system(("timeout 10 xdotool windowraise " + window + " mousemove --window " + window + " " +
+		system((x_timeout + "xdotool windowraise " + window + " mousemove --window " + window + " " +
 		        std::to_string(d.left() + x) + " " + std::to_string(600 - d.bottom() - y) + " click 1").c_str());
 	}
 	// xdotool commands (key, type) with the pointer resting outside every dialog.
 	void keys(const std::string& what)
 	{
-		system(("timeout 10 xdotool windowraise " + window + " mousemove --window " + window + " 30 30 " + what).c_str());
+		system((x_timeout + "xdotool windowraise " + window + " mousemove --window " + window + " 30 30 " + what).c_str());
 	}
 };
 

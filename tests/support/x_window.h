@@ -4,15 +4,37 @@
 // window of the display and dies on the first one that vanishes under it (an X
 // error ends it at once, printing nothing), and other tests' windows come and go
 // all the time: the search is asked again until it answers or the time is up.
+#include "hang_bound.h"
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
 // How long a window test waits for its program's window: found at once on a
 // quiet machine, it took more than 15 s in one run on a machine at load 27.
-static const double x_window_wait = 60;
+static const double x_window_wait = ts_hang_seconds;
+
+// The bound of a command that acts on the display (xdotool, import, xclip),
+// put before it: the wait's own, since one cut short on a busy machine loses
+// its click or its picture.
+inline const std::string x_timeout = "timeout " + std::to_string((int)x_window_wait) + " ";
+
+// Puts the bytes of `file` on the display's clipboard, served by xclip for
+// twice a wait's bound at most: true once they are served.
+inline bool x_clipboard_put(const std::string& file)
+{
+	auto sh = [](const std::string& cmd) { return system(cmd.c_str()); };
+	sh("(timeout " + std::to_string(2 * (int)x_window_wait) + " xclip -quiet -selection clipboard -i '" + file +
+	   "' >/dev/null 2>&1 &)");
+	for (int i = 0; i < x_window_wait * 20; ++i) {
+		if (sh("test \"$(" + x_timeout + "xclip -o -selection clipboard 2>/dev/null)\" = \"$(cat '" + file + "')\"") == 0)
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	return false;
+}
 
 // The time a wait for what must come (a screen, a log line) is given: such a
 // wait only bounds a hang and never measures speed, and a loaded machine starves

@@ -165,7 +165,7 @@ TEST_F(PoolTest, RendezvousRunsCallbackOnceWhileOthersWait)
 		EXPECT_EQ(c.arrived_seen, 3);
 		EXPECT_EQ(c.queued_task_ran, 0);
 		auto t0 = std::chrono::steady_clock::now();
-		while (__atomic_load_n(&sync.arrived, __ATOMIC_SEQ_CST) != 0 && seconds_since(t0) < 10) UTL_sleep(1);
+		while (__atomic_load_n(&sync.arrived, __ATOMIC_SEQ_CST) != 0 && seconds_since(t0) < ts_hang_seconds) UTL_sleep(1);
 		EXPECT_EQ(__atomic_load_n(&sync.arrived, __ATOMIC_SEQ_CST), 0);
 
 		// Reused, then handed to the pool to delete after its last use.
@@ -178,7 +178,7 @@ TEST_F(PoolTest, RendezvousRunsCallbackOnceWhileOthersWait)
 		ASSERT_TRUE(c2.called.wait());
 		ASSERT_TRUE(c2.probe.done.wait());
 		t0 = std::chrono::steady_clock::now();
-		while (pool_deleted.load() == 0 && seconds_since(t0) < 10) UTL_sleep(1);
+		while (pool_deleted.load() == 0 && seconds_since(t0) < ts_hang_seconds) UTL_sleep(1);
 		EXPECT_EQ(pool_deleted.load(), 1);
 		EXPECT_EQ(c2.calls.load(), 1);
 	}

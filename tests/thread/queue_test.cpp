@@ -18,7 +18,7 @@ static int waiting_readers(UTL_message_queue* q)
 static void wait_for_readers(UTL_message_queue* q, int n)
 {
 	auto t0 = std::chrono::steady_clock::now();
-	while (waiting_readers(q) < n && seconds_since(t0) < 10) UTL_sleep(1);
+	while (waiting_readers(q) < n && seconds_since(t0) < ts_hang_seconds) UTL_sleep(1);
 	ASSERT_EQ(waiting_readers(q), n);
 }
 
@@ -29,23 +29,24 @@ TEST(MessageQueue, PollTimedAndBlockingReads)
 
 	auto t0 = std::chrono::steady_clock::now();
 	EXPECT_EQ(UTL_message_queue_read(q, 0), nullptr);
-	EXPECT_LT(seconds_since(t0), 5.0);	// a poll never waits for a message (a hang guard, not a speed test)
+	EXPECT_LT(seconds_since(t0), ts_hang_seconds);	// a poll never waits for a message (a hang guard, not a speed test)
 	EXPECT_EQ(waiting_readers(q), 0);
 
 	t0 = std::chrono::steady_clock::now();
 	EXPECT_EQ(UTL_message_queue_read(q, 100), nullptr);
 	double waited = seconds_since(t0);
 	EXPECT_GE(waited, 0.095);
-	EXPECT_LT(waited, 10.0);	// the time-out ends the wait (a hang guard)
+	EXPECT_LT(waited, ts_hang_seconds);	// the time-out ends the wait (a hang guard)
 	EXPECT_EQ(waiting_readers(q), 0);
 
 	// A time-out longer than a second carries into the seconds correctly: the
-	// reader still waits when the message comes.
+	// reader still waits when the message comes (its milliseconds end in 999,
+	// and they are many, for the writer's turn may be long in coming).
 	std::thread late([q] {
 		wait_for_readers(q, 1);
 		UTL_message_queue_write(q, item(7));
 	});
-	EXPECT_EQ(UTL_message_queue_read(q, 1999), item(7));
+	EXPECT_EQ(UTL_message_queue_read(q, (int)ts_hang_seconds * 1000 - 1), item(7));
 	late.join();
 
 	// a blocking read waits until the message comes
@@ -97,7 +98,7 @@ TEST(MessageQueue, MultiWriteWakesOneReaderPerItem)
 	UTL_message_queue* q;
 	UTL_message_queue_create(&q);
 	std::atomic<int> got{0};
-	auto reader = [&] { if (UTL_message_queue_read(q, 10000)) got++; };
+	auto reader = [&] { if (UTL_message_queue_read(q, (int)ts_hang_seconds * 1000)) got++; };
 	std::thread r1(reader), r2(reader);
 	wait_for_readers(q, 2);
 	void* three[] = {item(1), item(2), item(3)};
@@ -223,6 +224,6 @@ TEST(Threads, CreateJoinAndFailedJoinOnlyLogs)
 	auto t0 = std::chrono::steady_clock::now();
 	UTL_sleep(0);
 	UTL_sleep(-20);
-	EXPECT_LT(seconds_since(t0), 5.0);	// no sleep at all, not a wrapped-around one (a hang guard)
+	EXPECT_LT(seconds_since(t0), ts_hang_seconds);	// no sleep at all, not a wrapped-around one (a hang guard)
 	EXPECT_GE(UTL_count_processors(), 1);
 }

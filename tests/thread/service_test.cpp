@@ -214,7 +214,7 @@ TEST_F(ServiceTest, CleanupBeforeDoneIsFatal)
 		THREAD_make_workers();
 		THREAD_call* c = THREAD_run_async(note_ran, nullptr);
 		// it has run, but nobody saw it finish
-		for (auto t0 = std::chrono::steady_clock::now(); !ran.load() && seconds_since(t0) < 10;) UTL_sleep(1);
+		for (auto t0 = std::chrono::steady_clock::now(); !ran.load() && seconds_since(t0) < ts_hang_seconds;) UTL_sleep(1);
 		THREAD_cleanup(c);
 		exit(4);
 	}, ::testing::ExitedWithCode(1), "");
@@ -229,7 +229,7 @@ TEST_F(ServiceTest, AsyncCallEndingOnFatalReportStillFinishes)
 	set_test_run();
 	THREAD_make_workers();
 	THREAD_call* c = THREAD_run_async(raise_fatal, nullptr);
-	EXPECT_EQ(UTL_message_queue_read(c->done_queue, 10000), (void*)(intptr_t)c->cookie);
+	EXPECT_EQ(UTL_message_queue_read(c->done_queue, (int)ts_hang_seconds * 1000), (void*)(intptr_t)c->cookie);
 	EXPECT_EQ(after_fatal, 0);
 	// Cleanup would raise the report; the call is freed by hand instead.
 	UTL_message_queue_destroy(c->done_queue);

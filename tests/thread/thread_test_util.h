@@ -6,6 +6,7 @@
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
 #include "UTL_threads.h"
+#include "../support/hang_bound.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -111,11 +111,11 @@ struct WidgetDemo : ::testing::Test {
 	// Keys and text go to the window holding the X input focus.
 	void keys(const std::string& names)
 	{
-		run("timeout 5 xdotool windowfocus --sync " + win + " key --delay 30 " + names);
+		run(x_timeout + "xdotool windowfocus --sync " + win + " key --delay 30 " + names);
 	}
 	void type(const std::string& text)
 	{
-		run("timeout 5 xdotool windowfocus --sync " + win + " type --delay 60 '" + text + "'");
+		run(x_timeout + "xdotool windowfocus --sync " + win + " type --delay 60 '" + text + "'");
 	}
 	// Waits until the demo has drawn n frames more: what came before (a click,
 	// keys) has been taken and drawn.
@@ -140,7 +140,7 @@ struct WidgetDemo : ::testing::Test {
 	// The frames the demo has drawn, from its values line.
 	long frames()
 	{
-		for (int i = 0; i < 50; ++i) {
+		for (int i = 0; i < x_window_wait * 50; ++i) {
 			const std::string s = current();
 			size_t at = s.find(" frames=");
 			if (at != std::string::npos) return atol(s.c_str() + at + 8);
@@ -148,17 +148,12 @@ struct WidgetDemo : ::testing::Test {
 		}
 		return -1;
 	}
-	// Puts text on the clipboard (xclip serves it for at most 20 s).
+	// Puts text on the clipboard (xclip serves it for twice a wait's bound at most).
 	void clipboard(const std::string& text)
 	{
 		const std::string f = values + ".clip";
 		std::ofstream(f, std::ios::binary) << text;
-		run("(timeout 20 xclip -quiet -selection clipboard -i '" + f + "' >/dev/null 2>&1 &)");
-		// xclip serves it once it holds the selection
-		const std::string want = run("cat '" + f + "'");
-		const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(10);
-		while (run("timeout 5 xclip -o -selection clipboard 2>/dev/null") != want && std::chrono::steady_clock::now() < until)
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		x_clipboard_put(f);
 	}
 	// Dark pixels (text strokes) in each column of a box; how many columns hold any.
 	static int inked_columns(const std::vector<unsigned char>& px, int w, int h)
@@ -241,7 +236,7 @@ TEST_F(WidgetDemo, TextFieldsTakeTypingAndTabAndThePopupListChooses)
 	// xdotool maps the letter to a spare key only while it types it: slowly, so
 	// that the program reads the key before the map is put back; it reads the
 	// UTF-8 bytes as a letter only in a UTF-8 locale, whatever the caller's
-	run("LC_ALL=C.UTF-8 timeout 5 xdotool windowfocus --sync " + win + " type --delay 600 '\xC3\xA9'");
+	run("LC_ALL=C.UTF-8 " + x_timeout + "xdotool windowfocus --sync " + win + " type --delay 600 '\xC3\xA9'");
 	ASSERT_TRUE(wait_for("name=[ab\xC3\xA9]"));
 	// Home and Delete leave the text alone; Left steps over whole characters
 	keys("Home Delete Left Left");

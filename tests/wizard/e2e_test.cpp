@@ -524,14 +524,14 @@ TEST_F(WebDemoFlow, BuyNeverHoldsTheWindowAndItsBrowserIsReaped)
 	ASSERT_TRUE(p.wait_log("Wizard screen: Welcome", x_window_wait)) << p.log_text();
 	ASSERT_TRUE(p.find_window()) << p.window_why;
 	p.click(400, kRowY);	// Buy
-	for (int i = 0; i < 100 && wz_read(s.path + "opened.txt").empty(); ++i)
+	for (int i = 0; i < x_window_wait * 10 && wz_read(s.path + "opened.txt").empty(); ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	EXPECT_EQ(wz_read(s.path + "opened.txt"), std::string("http://") + kSite + "/order.html\n");
 	p.click(kNextX, kRowY);
 	EXPECT_TRUE(p.wait_log("Wizard screen: License", 10)) << "the window answers while the browser is open";
 	wz_write(s.path + "release", "");
 	std::string zombies = "?";
-	for (int i = 0; i < 100 && !zombies.empty(); ++i) {
+	for (int i = 0; i < x_window_wait * 10 && !zombies.empty(); ++i) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 		FILE* ps = popen(("ps --ppid " + std::to_string(p.pid) + " -o stat= | grep Z").c_str(), "r");
 		char buf[64] = {0};

@@ -67,7 +67,7 @@ struct SlowLookup : ::testing::Test {
 		start(p);
 		if (HasFatalFailure()) return;
 		ASSERT_TRUE(next_until(p, "Search for Updates")) << p.log_text();
-		for (int i = 0; i < 400 && dns.count("asked", kSite) < n; ++i) usleep(50000);
+		for (int i = 0; i < x_window_wait * 20 && dns.count("asked", kSite) < n; ++i) usleep(50000);
 		ASSERT_EQ(dns.count("asked", kSite), n) << p.log_text();
 	}
 };

@@ -108,9 +108,13 @@ TEST_F(WebUpdateProgress, TheScreenCountsTheWorkLeftAndQuitStopsALongUnpackAtOnc
 	bool cut = false, restored = false, flowing_said = false, regrown = false, done = false;
 	auto cut_at = std::chrono::steady_clock::now();
 	long long low = large;
+	// where the archive stood when it was seen coming again: how fast it grows
+	// from there is the pace the screen is held to, whatever the machine's load
+	long long regrown_bytes = 0;
+	auto regrown_at = cut_at;
 	shown now;	// what the screen shows: its last line in the log
 	std::string now_line;
-	for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds((int)x_bound(150)); p.running() && !done;) {
+	for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(3 * x_window_wait); p.running() && !done;) {
 		ASSERT_LT(std::chrono::steady_clock::now(), until) << p.log_text();
 		for (const std::string& line : new_lines(p, at)) {
 			done = done || line.find("Wizard screen: Finished Web Update") != std::string::npos;
@@ -120,7 +124,11 @@ TEST_F(WebUpdateProgress, TheScreenCountsTheWorkLeftAndQuitStopsALongUnpackAtOnc
 		const long long got = archive_bytes();
 		if (restored && got >= 0) {
 			low = std::min(low, got);
-			regrown = regrown || got > low + kRate;	// the archive is coming again from its start
+			if (!regrown && got > low + kRate) {	// the archive is coming again from its start
+				regrown = true;
+				regrown_bytes = got;
+				regrown_at = std::chrono::steady_clock::now();
+			}
 		}
 		const float left = (float)(large - got) / kRate;	// the least the large file can still take
 		if (!done && got >= 0 && got < large && left >= 3 && (!cut || regrown) && now.bar >= 0) {
@@ -129,11 +137,15 @@ TEST_F(WebUpdateProgress, TheScreenCountsTheWorkLeftAndQuitStopsALongUnpackAtOnc
 			if (now.seconds >= 0) {
 				++checked;
 				EXPECT_GE(now.seconds, 2) << now_line << " with " << left << " s of the large file at least";
-				// after the outage: the rate of the time data flowed, the time left by it
-				if (regrown) {
+				// after the outage: the rate of the time data flowed, and the time
+				// left by it, against the pace the archive is seen to grow at
+				if (regrown && got - regrown_bytes >= kRate / 2) {
+					const float pace = (got - regrown_bytes) /
+					                   std::chrono::duration<float>(std::chrono::steady_clock::now() - regrown_at).count();
+					const float rest = (large - got) / pace;
 					++checked_after;
-					EXPECT_GE(now.rate, kRate / 1000.0f / 2) << now_line;
-					EXPECT_LE(now.seconds, 2 * left + 5) << now_line << " with " << left << " s of the large file at least";
+					EXPECT_GE(now.rate * 1000, pace / 2) << now_line << " with the archive growing " << pace << " bytes a second";
+					EXPECT_LE(now.seconds, 2 * rest + 5) << now_line << " with " << rest << " s of the large file at that pace";
 				}
 			}
 		}
@@ -170,7 +182,7 @@ TEST_F(WebUpdateProgress, TheScreenCountsTheWorkLeftAndQuitStopsALongUnpackAtOnc
 	if (HasFatalFailure()) return;
 	at = 0;
 	long long written = 0;
-	for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds((int)x_bound(120)); written < (50 << 20);) {
+	for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(3 * x_window_wait); written < (50 << 20);) {
 		ASSERT_LT(std::chrono::steady_clock::now(), until) << again.log_text();
 		ASSERT_TRUE(again.running()) << again.log_text();
 		for (const std::string& line : new_lines(again, at))

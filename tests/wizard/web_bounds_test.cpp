@@ -87,7 +87,7 @@ protected:
 		while (!done()) {
 			xtim.xtim_update();
 			UTL_download_directory();
-			ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 30);
+			ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ts_hang_seconds);
 			usleep(200);
 		}
 	}
@@ -206,7 +206,7 @@ TEST_F(WebBounds, OnlyAFinishedRunLogsItsDownloadTotal)
 		auto t0 = std::chrono::steady_clock::now();
 		while (!web_pump_frame(screen, bar)) {
 			xtim.xtim_update();
-			ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 60)
+			ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), ts_hang_seconds)
 				<< log_text().substr(before);
 		}
 		EXPECT_EQ(mended ? grab_done : grab_failed, grab_files(copy_dir));	// an ended run stays as it ended

@@ -116,7 +116,7 @@ struct wz_program {
 
 	bool wait_exit(double seconds)
 	{
-		auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+		auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_bound(seconds));
 		while (std::chrono::steady_clock::now() < until) {
 			if (!running()) return true;
 			std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -137,7 +137,7 @@ struct wz_program {
 	void click(float x, float y)
 	{
 		std::string at = std::to_string((int)x) + " " + std::to_string(600 - (int)y);
-		wz_sh("timeout 10 xdotool mousemove --window " + window + " " + at + " click 1");
+		wz_sh(x_timeout + "xdotool mousemove --window " + window + " " + at + " click 1");
 	}
 
 	// Screenshots until `drawn` holds of one, for as long as a busy machine may
@@ -159,7 +159,7 @@ struct wz_program {
 	{
 		std::string file = app + "shot.rgb";
 		unlink(file.c_str());
-		wz_sh("timeout 10 xdotool windowraise " + window + " >/dev/null 2>&1; timeout 10 import -window " + window +
+		wz_sh(x_timeout + "xdotool windowraise " + window + " >/dev/null 2>&1; " + x_timeout + "import -window " + window +
 		      " -depth 8 rgb:'" + file + "' 2>/dev/null");
 		std::string data = wz_read(file);
 		return std::vector<unsigned char>(data.begin(), data.end());
@@ -219,7 +219,8 @@ inline void wz_update_to_install(wz_program& p, const std::string& root, const s
 {
 	wz_update_to_check(p, root, copy, proxy);
 	if (::testing::Test::HasFatalFailure()) return;
-	ASSERT_TRUE(p.wait_log("Wizard screen: Check Disk Space", 60)) << p.log_text();
+	// after the scan of the copy: minutes for a large one on a busy machine
+	ASSERT_TRUE(p.wait_log("Wizard screen: Check Disk Space", 3 * x_window_wait)) << p.log_text();
 	ASSERT_TRUE(p.next_until("Installing")) << p.log_text();
 }
 
