@@ -6,6 +6,7 @@
 #include "../support/test_servers.h"
 #include "utils.h"
 #include <cerrno>
+#include <map>
 #include <set>
 #include <cstring>
 #include <sys/mount.h>
@@ -215,15 +216,23 @@ TEST_F(WebUpdateFaults, A503ForOneFileEndsTheRunAndCutsAndOutagesCostNothing)
 	for (const char* wrong : {"internet", "network", "different server", "mended"})
 		EXPECT_EQ(told.find(wrong), std::string::npos) << wrong << "\n" << told;
 	int asked = 0, ranged = 0;
-	std::set<std::string> resumed, afresh;	// files asked for the rest, and then again from byte 0
+	// files asked for the rest, and then again from byte 0 of the same mirror:
+	// a stream that moved to the other mirror (an outage that outlasted its
+	// patience, as a busy machine makes it) starts there, and back, afresh
+	std::set<std::string> resumed, afresh;
+	std::map<std::string, std::string> mirror_of;	// each file's mirror last asked
 	for (const std::string& head : net.requests()) {
 		asked += head.find("/part%2007.obj.zip HTTP") != std::string::npos;
 		const bool range = head.find("\r\nRange: bytes=") != std::string::npos;
 		ranged += range;
 		const size_t at = head.find("/objects/");	// whichever mirror it asks
 		const std::string file = at < head.find(" HTTP/1.1") ? head.substr(at, head.find(" HTTP/1.1") - at) : "";
+		const size_t host = head.find("http://") + 7;
+		const std::string mirror = head.substr(host, head.find('/', host) - host);
 		if (range) resumed.insert(file);
-		else if (resumed.count(file) && file.find("part%2007") == std::string::npos) afresh.insert(file);
+		else if (resumed.count(file) && mirror_of[file] == mirror && file.find("part%2007") == std::string::npos)
+			afresh.insert(file);
+		mirror_of[file] = mirror;
 	}
 	EXPECT_LE(asked, 2 * grab_rounds_per_file);
 	EXPECT_GT(ranged, 24) << "the cut files went on where they stopped";
