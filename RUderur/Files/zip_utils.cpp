@@ -222,6 +222,45 @@ struct entry_reader {
 	}
 };
 
+static uint32_t le32(const unsigned char* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
+static unsigned le16(const unsigned char* p) { return p[0] | p[1] << 8; }
+
+// Where the current entry's stored bytes start, found without the library.
+// It checks the local header's sizes against the central directory's 32-bit
+// ones, which stay at their mark when the zip64 field holds them, so a good
+// archive whose local header gives the real sizes (as some writers make) fails
+// there. The same checks, against the sizes that hold: 0 or the library's
+// code for a damaged archive.
+static int zip64_data_offset(unzFile uf, const zip_fd_source& src, const unz_file_info64& info, uint64_t* offset)
+{
+	unsigned char c[46], l[30];
+	const uint64_t central = unzGetOffset64(uf);
+	if (src.read_at(c, sizeof c, central) != (int64_t)sizeof c || le32(c) != 0x02014b50) return UNZ_BADZIPFILE;
+	const unsigned name_len = le16(c + 28), extra_len = le16(c + 30);
+	uint64_t at = le32(c + 42);
+	if (at == zip32_mark) {	// the offset follows whichever sizes the field holds
+		std::vector<unsigned char> extra(extra_len);
+		if (src.read_at(extra.data(), extra.size(), central + 46 + name_len) != (int64_t)extra.size()) return UNZ_BADZIPFILE;
+		for (size_t e = 0; e + 4 <= extra.size(); e += 4 + le16(&extra[e + 2])) {
+			if (le16(&extra[e]) != zip64_extra_id) continue;
+			const size_t p = e + 4 + 8 * ((le32(c + 24) == zip32_mark) + (le32(c + 20) == zip32_mark));
+			if (p + 8 > e + 4 + le16(&extra[e + 2]) || p + 8 > extra.size()) return UNZ_BADZIPFILE;
+			at = le64(&extra[p]);
+			break;
+		}
+		if (at == zip32_mark) return UNZ_BADZIPFILE;
+	}
+	if (src.read_at(l, sizeof l, at) != (int64_t)sizeof l || le32(l) != 0x04034b50) return UNZ_BADZIPFILE;
+	const bool described_after = le16(l + 6) & 8;	// sizes and CRC follow the data
+	const uint32_t packed = le32(l + 18), size = le32(l + 22);
+	if (!described_after && (le32(l + 14) != info.crc || (packed != zip32_mark && packed != info.compressed_size) ||
+	                         (size != zip32_mark && size != info.uncompressed_size)))
+		return UNZ_BADZIPFILE;
+	if (le16(l + 26) != name_len) return UNZ_BADZIPFILE;
+	*offset = at + sizeof l + name_len + le16(l + 28);
+	return UNZ_OK;
+}
+
 // Inflated and handed to the disk writer, which puts it in place only once
 // whole, its CRC checked. Never more than the entry says it holds.
 static int unzip_regular(unzFile uf, const zip_fd_source& src, const unz_file_info64& info, unpack_session& s)
@@ -232,11 +271,16 @@ static int unzip_regular(unzFile uf, const zip_fd_source& src, const unz_file_in
 	if (info.flag & 1) { ERR_AT(); return err_zip_short_read; }	// encrypted: no password to give
 	if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) { ERR_AT(); return err_zip_short_read; }
 	int method = 0, level = 0;
+	uint64_t offset = 0;
 	err = unzOpenCurrentFile2(uf, &method, &level, 1);
+	if (err == UNZ_OK) {
+		offset = unzGetCurrentFileZStreamPos64(uf);
+		// opened raw only to learn where the stored bytes start: nothing was read to check
+		(void)unzCloseCurrentFile(uf);
+	} else if (err == UNZ_BADZIPFILE) {
+		err = zip64_data_offset(uf, src, info, &offset);
+	}
 	if (err != UNZ_OK) { ERR_AT(); return err; }
-	uint64_t offset = unzGetCurrentFileZStreamPos64(uf);
-	// opened raw only to learn where the stored bytes start: nothing was read to check
-	(void)unzCloseCurrentFile(uf);
 	entry_reader rd(src, offset, info.compressed_size, (int)info.compression_method);
 	if (rd.start()) { ERR_AT(); return err_zip_short_read; }
 	// streamed in pieces: entries may be larger than memory or 4 GB

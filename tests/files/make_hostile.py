@@ -243,14 +243,25 @@ def sizes_in_zip64_field(path, crc=None):
     open(path, "wb").write(bytes(data))
 
 
-def make_zip64(name, data, crc=None):
-    with zipfile.ZipFile(os.path.join(out, name), "w", zipfile.ZIP_DEFLATED) as z:
-        with z.open("big.bin", "w", force_zip64=True) as f:	# the local header's sizes in its field
+def make_zip64(name, data, crc=None, local_marked=True):
+    """The local header's sizes at their mark, or (local_marked False) the
+    real ones beside the field, as some writers make: the same archive
+    whatever this Python's zipfile writes."""
+    path = os.path.join(out, name)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        with z.open("big.bin", "w", force_zip64=True) as f:	# the local header holds the field
             f.write(data)
-    sizes_in_zip64_field(os.path.join(out, name), crc)
+    local = bytearray(open(path, "rb").read())
+    n = struct.unpack_from("<H", local, 26)[0]
+    size, packed = struct.unpack_from("<QQ", local, 30 + n + 4)
+    struct.pack_into("<H", local, 4, 45)
+    struct.pack_into("<II", local, 18, *((0xFFFFFFFF, 0xFFFFFFFF) if local_marked else (packed, size)))
+    open(path, "wb").write(bytes(local))
+    sizes_in_zip64_field(path, crc)
 
 
 make_zip64("zip64.zip", big)
+make_zip64("zip64_local32.zip", big, local_marked=False)
 make_zip64("zip64_bad_crc.zip", big, crc=0x12345678)
 # small archives of entries that inflate far past what their caller expects
 make("bomb.zip", [("bomb.bin", bytes(8 << 20), 0o100644)])

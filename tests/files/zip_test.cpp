@@ -182,12 +182,16 @@ TEST(Zip, SizesInTheZip64FieldAreReadAndChecked)
 	scratch_dir d;
 	std::string h = hostile(d), o = d.path + "o/";
 	make_folder(o);
-	ASSERT_EQ(sh("unzip -tq '" + h + "zip64.zip' >/dev/null"), 0);
-	EXPECT_EQ(zip_to_file(h + "zip64.zip", o, nullptr, 0), 0);
 	make_folder(d.path + "ref/");
 	ASSERT_EQ(zip_to_file(h + "good.zip", d.path + "ref/", nullptr, 0), 0);
-	EXPECT_EQ(read_file(o + "big.bin"), read_file(d.path + "ref/big.bin"));
-	sh("rm -rf '" + o + "' && mkdir '" + o + "'");
+	// the local header's sizes at their mark, or the real ones beside the field
+	for (const char* good : {"zip64.zip", "zip64_local32.zip"}) {
+		SCOPED_TRACE(good);
+		ASSERT_EQ(sh("unzip -tq '" + h + good + "' >/dev/null"), 0);
+		EXPECT_EQ(zip_to_file(h + good, o, nullptr, 0), 0);
+		EXPECT_TRUE(read_file(o + "big.bin") == read_file(d.path + "ref/big.bin"));
+		sh("rm -rf '" + o + "' && mkdir '" + o + "'");
+	}
 	EXPECT_EQ(zip_to_file(h + "zip64_bad_crc.zip", o, nullptr, 0), err_archive_damaged);
 	EXPECT_FALSE(exists_l(o + "big.bin"));
 }
