@@ -179,10 +179,10 @@ TEST_F(DirectoryDownload, TwoRunsAtOnceKeepToTheirOwnFiles)
 TEST_F(DirectoryDownload, ListsThatCannotBeUsed)
 {
 	// no mirror at all, or no release: the error text says which, not a division by zero
-	for (const std::string& lacks : {"server", "release"}) {
+	for (const char* lacks : {"server", "release"}) {
 		net_directory_restart();
 		wz_write(site + "serverlist9.txt", std::string("A\n820 version\nSERVERS\n") +
-		                                       (lacks == "server" ? "FINAL R\n" : "SERVER 127.0.0.42\n/\nd\n") + "ENDOFLIST\n");
+		                                       (std::string(lacks) == "server" ? "FINAL R\n" : "SERVER 127.0.0.42\n/\nd\n") + "ENDOFLIST\n");
 		EXPECT_EQ(run(), 2);
 		EXPECT_EQ(stg.num_servers, 0);
 		EXPECT_EQ(app_done, 0);
