@@ -12,6 +12,7 @@
 #include "http.h"
 #include "utils_prompts.h"
 #include "utils_records.h"
+#include "utils_transfer.h"
 #include "UTL_worker_threads.h"
 
 // The state these share is the engine's record, g_engine (utils_records.h):
@@ -267,15 +268,6 @@ bool  grab_data_flowing();
 // write (its name), and the share of it written; false while none runs.
 bool  grab_unpack_shown(std::string& file, float& share);
 
-// Failed attempts at a file each server is charged with before it is not
-// asked for that file again; once every server is, the run goes on without it.
-enum { grab_rounds_per_file = 3 };
-// A failed transfer waits before its stream (or the server check) tries again: 1, 2, 4 ... seconds
-// after its first, second, third failure in a row with no answer at all, never
-// more than grab_pause_max. A network that went away is asked again and
-// again, calmly, for as long as it takes.
-enum { grab_pause_max = 30 };
-float grab_pause_after(int failures_in_a_row);	// that pause (s); 0 before any failure
 // While every stream that has a file to fetch waits out its pause and no
 // transfer runs: the seconds until the first of them tries again (0 or
 // more). Otherwise -1. for_network (optional): every one of those pauses

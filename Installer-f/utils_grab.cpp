@@ -3,6 +3,7 @@
 // failed transfers retried from another mirror.
 #include "utils.h"
 #include "utils_internal.h"
+#include "utils_transfer.h"
 #include "http.h"
 #include "io_utils.h"
 #include "md5_utils.h"
@@ -16,6 +17,7 @@
 #include "PLAT_files.h"
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -334,18 +336,6 @@ static void go_on_without(int f, const grab_tries& tries, const std::string& des
 	                                           : ": every server failed it.\n");
 }
 
-// Failures in a row with no answer at all after which a file that came in
-// part leaves the server that holds its part: about half a minute of pauses.
-enum { grab_part_patience = 5 };
-
-float grab_pause_after(int failures_in_a_row)
-{
-	if (failures_in_a_row < 1) return 0;
-	if (failures_in_a_row > 6) return (float)grab_pause_max;
-	float p = (float)(1 << (failures_in_a_row - 1));
-	return p < (float)grab_pause_max ? p : (float)grab_pause_max;
-}
-
 bool grab_local_write_error(int err)
 {
 	return err == ENOSPC || err == EDQUOT || err == EROFS || err == EACCES || err == EPERM || err == EFBIG;
@@ -355,7 +345,7 @@ bool grab_local_write_error(int err)
 static void answered(int i)
 {
 	++g_grab.answers;
-	g_grab.streams[i].net_fails = 0;
+	g_grab.streams[i].tries.net_fails = 0;
 }
 
 // More than one file failed the same way: how many more the alert leaves to the log.
@@ -462,122 +452,83 @@ static void report_given_up()
 	for (const std::string& local : UTIL_report_listed_refused(g_grab.folder)) g_engine.grab_failed_files.push_back(local);
 }
 
-static unsigned every_server()
+// Whether a body that came whole where an archive should be is a web page
+// instead (it begins with a tag): a network that asks to sign in answers so.
+// Other bytes are a damaged archive, which its unpack finds.
+static bool web_page(bool in_memory, const std::string& body, const std::string& archive)
 {
-	const int n = stg.num_servers > 0 ? std::min<int>(stg.num_servers, server_slots) : 1;
-	return (1u << n) - 1;
-}
-
-// The one rule for a failed attempt at a file, by where its fault lay: a
-// server that said it lacks the file, or sent what the copy could not take,
-// is not asked for it again; one that answered and did not deliver is asked
-// again up to grab_rounds_per_file times in all. (The caller charges a
-// failure with no answer at all only while some server answers.) 1 once every
-// server is spent on the file: the run goes on without it.
-static int tries_failed(grab_tries& t, const grab_attempt& a)
-{
-	const unsigned bit = a.server >= 0 && a.server < server_slots ? 1u << a.server : 0;
-	if (a.fault == grab_fault_copy) {
-		t.came = 1;
-		t.spent |= bit;
-	} else if (a.fault == grab_fault_missing) {
-		t.spent |= bit;
-	} else if (bit && ++t.count[a.server] >= grab_rounds_per_file) {
-		t.spent |= bit;
+	std::string head = in_memory ? body.substr(0, 512) : std::string();
+	if (!in_memory) {
+		char buf[512];
+		FILE* f = fopen(archive.c_str(), "rb");
+		if (f) {
+			head.assign(buf, fread(buf, 1, sizeof(buf), f));
+			(void)fclose(f);	// only read: its close tells nothing
+		}
 	}
-	if (a.why >= t.telling.why) t.telling = a;	// a later one of the same weight tells what holds now
-	return (t.spent & every_server()) == every_server();
+	if (zip_bytes_are_zip(head)) return false;
+	size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;	// a byte-order mark
+	while (at < head.size() && isspace((unsigned char)head[at])) ++at;
+	return at < head.size() && head[at] == '<';
 }
 
-// The server to ask next for a file whose attempt on `failed` failed: one
-// that is not spent on it, another than `failed` where there is one.
-static int next_server(const grab_tries& t, int failed)
-{
-	return UTIL_pick_server(stg.num_servers, failed, pick_towards_top, t.spent);
-}
-
-// The pause before asking `server` for the file again after a failure that
-// was an answer: none when it is another server, a short one when it is the
-// same server again.
-static float pause_before(const grab_tries& t, int server, int failed)
-{
-	return server == failed && server >= 0 && server < server_slots ? grab_pause_after(t.count[server]) : 0;
-}
-
-// What the client said of stream i's failed transfer, as the rule counts it.
-static grab_attempt attempt_of(const http_failure& why, int sel)
+// A web page that came whole from server sel where an archive should be.
+static grab_attempt page_attempt(int sel)
 {
 	grab_attempt a;
-	a.server = sel;
-	a.transfer = why;
+	a.fault = grab_fault_page;
 	a.why = failed_transfer;
-	const bool missing = why.kind == http_failed_status && (why.status == 404 || why.status == 410);
-	a.fault = missing ? grab_fault_missing : why.side() == http_side_network ? grab_fault_network : grab_fault_server;
-	if (missing) a.why = failed_missing;
+	a.server = sel;
+	a.transfer.server = server_name[sel];
+	a.transfer.answered = true;
 	return a;
 }
 
-// Stream i's transfer of file f from server sel failed: it tries again, from
-// another server where there is one. 1 when it gives the file up and moves on.
-static int attempt_failed(int i, int f, int sel, const std::string& remote, const std::string& destination)
+// Stream i's attempt `a` at file f from server sel failed: by the one rule,
+// it goes on where it stopped, tries again after a pause (from another
+// server where there is one), or gives the file up. 1 when it gives the file
+// up and moves on.
+static int attempt_failed(int i, int f, int sel, const std::string& remote, const std::string& destination,
+                          const grab_attempt& a)
 {
 	grab_stream& st = g_grab.streams[i];
-	const http_failure& why = http.failure(st.slot);
-	if (why.brought > 0) {
+	if (a.fault == grab_fault_server || a.fault == grab_fault_missing) answered(i);	// if not with the file
+	const bool route_answered = g_grab.answers != st.answer_mark;
+	const grab_verdict v = grab_try_failed(st.tries, a, http.held(st.slot), route_answered, stg.num_servers, pick_towards_top);
+	st.failed = 1;
+	st.resuming = v.next == grab_next_resume;
+	if (st.resuming) {
 		// New bytes came: the server delivers, the way there works. The same
 		// server goes on from where the body stopped; nothing is charged.
-		st.net_fails = 0;
-		st.failed = 1;
-		st.resuming = 1;
 		st.retry_server = sel;
 		st.net_wait = 0;
 		st.retry_at = xtim.elapsed;
-		xer << "Cut short: " << UTL_log_safe(remote) << " from " << UTL_log_safe(server_name[sel]) << " after " << why.brought
-		    << " more bytes: stream " << i << " goes on from where it stopped.\n";
+		xer << "Cut short: " << UTL_log_safe(remote) << " from " << UTL_log_safe(server_name[sel]) << " after "
+		    << a.transfer.brought << " more bytes: stream " << i << " goes on from where it stopped.\n";
 		return 0;
 	}
-	st.resuming = 0;
-	const grab_attempt a = attempt_of(why, sel);
-	g_grab.last_attempt = a;
+	g_grab.last_attempt = v.attempt;
 	g_grab.last_file = place_in_copy(destination);
-	st.failed = 1;
 	st.failed_at = ++g_grab.failures;
-	// No answer at all: the network, or that server, is out of reach. It counts
-	// against the server only while the network is seen to work: some server
-	// answered since this stream last failed so, or the file came already;
-	// never for a file of which a try brought bytes: the way there works by
-	// turns, a link that goes down and up, waited out for as long as it takes.
-	bool charged = a.fault != grab_fault_network;
-	bool stay = false;
-	if (!charged) {
-		charged = !st.tries.flowed && (g_grab.answers != st.answer_mark || st.tries.came);
-		st.answer_mark = g_grab.answers;
-		// the part of the file that came is that server's: asked again for a
-		// while, even when another stream got through meanwhile: a try that met
-		// the link still down can end after one begun later met it up
-		stay = st.tries.flowed && st.net_fails < grab_part_patience;
-	} else {
-		answered(i);	// if not with the file
-		// a connection cut before new bytes came, to the server that has the
-		// file's part: charged, and that server asked again while it is not spent
-		stay = st.tries.flowed && (a.transfer.kind == http_failed_cut || a.transfer.kind == http_failed_silent);
-	}
-	if (charged && tries_failed(st.tries, a)) {
+	if (v.for_network) st.answer_mark = g_grab.answers;
+	if (v.next == grab_next_give_up) {
 		go_on_without(f, st.tries, destination);
 		return 1;
 	}
-	stay = stay && sel >= 0 && sel < server_slots && !(st.tries.spent & (1u << sel));
-	st.retry_server = g_engine.stg.sel_server = stay ? sel : next_server(st.tries, sel);
-	float pause = 0;
-	st.net_wait = a.fault == grab_fault_network;
-	if (st.net_wait)
-		pause = grab_pause_after(++st.net_fails);
-	else
-		pause = pause_before(st.tries, st.retry_server, sel);
-	st.retry_at = xtim.elapsed + pause;
-	xer << (st.net_wait ? "No answer for " : "No delivery of ") << UTL_log_safe(remote) << " from " << UTL_log_safe(server_name[sel]);
+	st.retry_server = g_engine.stg.sel_server = v.server;
+	st.net_wait = v.for_network;
+	st.retry_at = xtim.elapsed + v.pause;
+	// a long outage is told as it begins and then now and again, not at every try
+	const int n = st.tries.net_fails;
+	if (v.for_network && n > 3 && (n & (n - 1))) return 0;
+	xer << (v.for_network ? "No answer for " : "No delivery of ") << UTL_log_safe(remote) << " from "
+	    << UTL_log_safe(server_name[sel]);
 	if (a.transfer.kind == http_failed_status) xer << " (status " << a.transfer.status << ")";
-	xer << ": stream " << i << " tries again in " << pause << " s.\n";
+	if (v.attempt.transfer.kind == http_failed_slow) xer << " (below " << (int)http_floor_bytes << " bytes a second)";
+	if (a.fault == grab_fault_page) xer << " (a web page, not the archive)";
+	xer << ": stream " << i << " tries again in " << v.pause << " s";
+	if (v.for_network && n > 1) xer << " (" << n << " in a row)";
+	xer << ".\n";
 	return 0;
 }
 
@@ -666,13 +617,15 @@ static void collect_tasks()
 				xer << "The file " << UTL_log_safe(c->destination) << " from " << server_name[c->server] << UTL_log_safe(c->remote)
 				    << " has other bytes, not the listed " << v.sig_want << "; they were not put in place.\n";
 			grab_retry r = {c->file, c->tries, 0};
-			const grab_attempt a = unpack_attempt(c->code, c->server);
-			g_grab.last_attempt = a;
+			const grab_verdict verdict =
+				grab_try_failed(r.tries, unpack_attempt(c->code, c->server), 0, true, stg.num_servers, pick_towards_top);
+			g_grab.last_attempt = verdict.attempt;
 			g_grab.last_file = place_in_copy(c->destination);
-			if (tries_failed(r.tries, a)) {
+			if (verdict.next == grab_next_give_up) {
 				go_on_without(c->file, r.tries, c->destination);
 			} else {
-				r.server = g_engine.stg.sel_server = next_server(r.tries, c->server);
+				r.server = g_engine.stg.sel_server = verdict.server;
+				r.at = xtim.elapsed + verdict.pause;
 				g_grab.retry_files.push_back(r);
 			}
 		}
@@ -696,14 +649,15 @@ static int unpack_pool_ready()
 }
 
 // Stream i finished the archive of file f: it goes to the unpack set as it
-// lies, under the file's own name or in memory, and the stream fetches its
-// next file. 0, or errno when the set could not be made.
+// lies, under the file's own name or in memory (`body`), and the stream
+// fetches its next file. 0, or errno when the set could not be made.
 static int hand_over(const std::string& folder, int i, int f, int sel, const std::string& remote,
-                     const std::string& archive, const std::string& destination)
+                     const std::string& archive, const std::string& destination, bool in_memory, std::string& body)
 {
 	grab_unpack_task* t = new grab_unpack_task(f, sel, g_grab.streams[i].tries, (int64_t)sim_info[f].versions.back().kb1 * 1000,
 	                                           folder, remote, archive, destination);
-	t->in_memory = http.take_body(g_grab.streams[i].slot, t->held);
+	t->in_memory = in_memory;
+	t->held = std::move(body);
 	// what the log calls it: no file of that name was ever made
 	if (t->in_memory) t->archive = UTL_log_safe(server_name[sel] + remote) + " (received into memory)";
 	if (int err = unpack_pool_ready()) {
@@ -847,6 +801,7 @@ static void stream_step(const std::string& folder, int i, int f)
 			st.flowing = 0;
 			st.archive = grab_archive_path(f);
 			grab_meter_begins(i, v.kb1);
+			grab_try_begins(st.tries, sel);
 		}
 		const std::string archive = st.archive;
 		st.quiet = 0;
@@ -854,11 +809,17 @@ static void stream_step(const std::string& folder, int i, int f)
 		int r = http.net_check(st.slot, server_name[sel], remote, archive, http_listed_limit(v.kb1),
 		                       grab_archive_in_memory_max);
 		if (r != http_running) g_grab.moved = 1;
-		if (r == http_complete) {
+		std::string body;
+		const bool in_memory = r == http_complete && http.take_body(st.slot, body);
+		if (r == http_complete && web_page(in_memory, body, archive)) {
+			// no archive at all: a network's sign-in page most likely
+			if (!in_memory) (void)delete_file(archive);	// one left goes with the run folder
+			finished = attempt_failed(i, f, sel, remote, destination, page_attempt(sel));
+		} else if (r == http_complete) {
 			grab_meter_done(i, std::max<int64_t>(0, (int64_t)v.kb1 * 1000 - st.seen));
 			answered(i);
 			// installed once unpacked and its signature checked; the stream goes on
-			if (int err = hand_over(folder, i, f, sel, remote, archive, destination)) {
+			if (int err = hand_over(folder, i, f, sel, remote, archive, destination, in_memory, body)) {
 				local_failure(destination, err, temp_path, v.kb1);
 				return;
 			}
@@ -867,7 +828,7 @@ static void stream_step(const std::string& folder, int i, int f)
 			local_failure(destination, http.local_error(st.slot), temp_path, v.kb1);
 			return;
 		} else if (r == http_failed) {
-			finished = attempt_failed(i, f, sel, remote, destination);
+			finished = attempt_failed(i, f, sel, remote, destination, grab_attempt_of(http.failure(st.slot), sel));
 		} else {
 			const http_progress p = http.progress(st.slot);
 			if (st.seen < p.resumed) st.seen = p.resumed;	// an earlier try's bytes count once
@@ -1066,6 +1027,14 @@ static void show_streams()
 
 static int run_step(const std::string& folder);
 
+// The seconds stream st still waits before it tries its file again: a wait
+// for the network ends as soon as any server answered another stream.
+static float pause_left(const grab_stream& st)
+{
+	if (st.net_wait && g_grab.answers != st.answer_mark) return 0;
+	return st.retry_at - xtim.elapsed;
+}
+
 int grab_files(const std::string& folder)
 {
 	const int r = run_step(folder);
@@ -1103,11 +1072,13 @@ static int run_step(const std::string& folder)
 		if (!st.on) continue;
 		if (st.take && !unpack_has_room()) continue;	// the unpacking catches up first
 		// a stream whose transfer failed waits out its pause
-		if (!st.take && !http.busy(st.slot) && xtim.elapsed < st.retry_at) continue;
-		if (st.take && !g_grab.retry_files.empty()) {
+		if (!st.take && !http.busy(st.slot) && pause_left(st) > 0) continue;
+		auto due = std::find_if(g_grab.retry_files.begin(), g_grab.retry_files.end(),
+		                        [](const grab_retry& r) { return r.at <= xtim.elapsed; });
+		if (st.take && due != g_grab.retry_files.end()) {
 			// a file whose copy was wrong comes first, with its count of failures
-			grab_retry r = g_grab.retry_files.front();
-			g_grab.retry_files.erase(g_grab.retry_files.begin());
+			grab_retry r = *due;
+			g_grab.retry_files.erase(due);
 			st.file = r.file;
 			st.taken = ++g_grab.taken;
 			st.tries = r.tries;
@@ -1172,10 +1143,17 @@ float grab_pause_left(bool* for_network)
 	for (const grab_stream& st : g_grab.streams) {
 		if (!st.on || st.file >= count) continue;
 		if (st.take || http.busy(st.slot)) return -1;	// at work
-		float left = st.retry_at - xtim.elapsed;
+		float left = pause_left(st);
 		if (left <= 0) return -1;	// tries again now
 		if (first < 0 || left < first) first = left;
 		network = network && st.net_wait;
+	}
+	// a file to be fetched again waits out its own pause
+	for (const grab_retry& r : g_grab.retry_files) {
+		float left = r.at - xtim.elapsed;
+		if (left <= 0) return -1;
+		if (first < 0 || left < first) first = left;
+		network = false;
 	}
 	if (for_network) *for_network = first >= 0 && network;
 	return first;

@@ -210,7 +210,8 @@ enum grab_fault {
 	grab_fault_network = 0,	// no answer came at all: the network, or a server out of its reach
 	grab_fault_server,	// the server answered and did not deliver: an error, a cut or unreadable answer, other bytes
 	grab_fault_missing,	// the server answered that it has no such file
-	grab_fault_copy		// the file came, and the copy could not take it
+	grab_fault_copy,	// the file came, and the copy could not take it
+	grab_fault_page		// a web page came where the file should be (a network's sign-in page): the network's
 };
 // Why the run went on without a file, as its end names it, the most telling first.
 enum grab_failed_why {
@@ -236,15 +237,24 @@ struct grab_attempt {
 	http_failure transfer;
 };
 
-// What one file's attempts in a run came to, server by server. It goes with
+// One transfer's record (a file's, the server list's, the directory file's):
+// what its tries came to, server by server, and how far it got. It goes with
 // the file: in its stream, to the unpack set and back, with the files to be
-// fetched again; grab_files' one rule (tries_failed) counts each failure.
+// fetched again; the one rule (grab_try_failed, utils_transfer.h) reads and
+// writes it after each failed try.
 struct grab_tries {
 	int          count[server_slots] = {};	// failed attempts each server is charged with
 	unsigned     spent = 0;		// servers not asked for it again, a bit each
 	int          came = 0;		// it arrived from some server: the network reaches it
 	int          flowed = 0;	// a try brought bytes of it: the way to its server works, if by turns
 	grab_attempt telling;		// the failure that tells most so far (why -1: none)
+	int          net_fails = 0;	// failures in a row with no answer at all: the pause grows with them
+	// Its progress: the most its held part (a server's) ever held, and where
+	// the floor's window across tries began and what the part held then.
+	int64_t      most = 0;
+	int          part_server = -1;
+	float        window_at = -1;
+	int64_t      window_most = 0;
 };
 
 // A file whose copy was not the release's, or whose archive would not unpack,
@@ -253,6 +263,7 @@ struct grab_retry {
 	int        file;	// by its place in the listing
 	grab_tries tries;
 	int        server;	// the one to ask next
+	float      at = 0;	// not before this time (xtim.elapsed)
 };
 
 // One file of a run's final check: where it is, the listed signature it must
@@ -294,8 +305,7 @@ struct grab_stream {
 	int        failed = 0;		// an attempt at the file in hand failed: the next asks retry_server
 	int        resuming = 0;	// ... but brought new bytes: the next goes on from there
 	float      retry_at = 0;	// when its next try may start after a failure (xtim.elapsed)
-	int        net_fails = 0;	// failures in a row with no answer at all: each doubles the pause
-	int        net_wait = 0;	// its pause is one of those: it waits for the network
+	int        net_wait = 0;	// its pause follows a failure with no answer at all: it waits for the network
 	int64_t    seen = 0;		// body bytes of its running transfer seen so far
 	int        flowing = 0;	// its running transfer has received bytes
 	unsigned   answer_mark = 0;	// the answers counted when it last failed with no answer

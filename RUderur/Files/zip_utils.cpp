@@ -366,6 +366,12 @@ static int unzip_resource_fork(unzFile uf, const unz_file_info64& info, unpack_s
 	return err;
 }
 
+// A zip archive's first bytes: a local entry's header, or the end of an empty archive's directory.
+static int zip_magic(const unsigned char* b, size_t n)
+{
+	return n >= 4 && b[0] == 'P' && b[1] == 'K' && ((b[2] == 3 && b[3] == 4) || (b[2] == 5 && b[3] == 6));
+}
+
 int zip_file_is_zip(const std::string& path)
 {
 	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -373,8 +379,10 @@ int zip_file_is_zip(const std::string& path)
 	unsigned char b[4] = {0, 0, 0, 0};
 	ssize_t n = read(fd, b, 4);
 	(void)close(fd);	// only read: its close tells nothing
-	return n == 4 && b[0] == 'P' && b[1] == 'K' && ((b[2] == 3 && b[3] == 4) || (b[2] == 5 && b[3] == 6));
+	return n == 4 && zip_magic(b, 4);
 }
+
+int zip_bytes_are_zip(const std::string& bytes) { return zip_magic((const unsigned char*)bytes.data(), bytes.size()); }
 
 // The central directory's names, read before anything is written and handed
 // to the writer, which judges the listing: reading no further than one past

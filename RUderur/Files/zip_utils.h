@@ -17,6 +17,8 @@ int zip_bytes_to_file(const std::string& bytes, const std::string& name, const s
 // 1 when the file begins as a zip archive does (a local entry's header, or
 // the end record of an archive of no entries).
 int zip_file_is_zip(const std::string& path);
+// The same for bytes held in memory.
+int zip_bytes_are_zip(const std::string& bytes);
 // Packs one file (a link as its text) into a new archive of one entry.
 // signature (optional): the MD5 of the bytes stored, taken from the same read.
 int file_to_zip(const std::string& source, const std::string& zip, std::string* signature = nullptr);

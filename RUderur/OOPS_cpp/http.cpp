@@ -311,6 +311,7 @@ bool down_class::parse_head()
 		return false;
 	}
 	// the whole body again: what an earlier try brought goes
+	restarted = resume_from > 0;
 	resume_part.reset();
 	resume_from = 0;
 	// a small body costs less in memory than a file made, written, read and removed
@@ -335,7 +336,7 @@ bool down_class::take_range()
 	const bool parsed = cr != headers.end() &&
 	                    sscanf(cr->second.c_str(), "bytes %lld-%lld/%lld%n", &first, &last, &total, &used) == 3 &&
 	                    used == (int)cr->second.size();
-	const bool fits = parsed && resume_part && first == resume_from && first <= last && last + 1 == total &&
+	const bool fits = parsed && resume_part.size() > 0 && first == resume_from && first <= last && last + 1 == total &&
 	                  (resume_total < 0 || total == resume_total) && total <= max_bytes &&
 	                  (content_length < 0 || content_length == total - first);
 	if (!fits) {
@@ -344,7 +345,13 @@ bool down_class::take_range()
 		    << UTL_log_safe(local_path) << "\n";
 		return false;
 	}
-	file = std::move(resume_part);
+	// a part in memory goes on in memory: its whole was announced small
+	in_memory = resume_part.in_memory;
+	if (in_memory)
+		memory = std::move(resume_part.memory);
+	else
+		file = std::move(resume_part.file);
+	resume_part.reset();
 	content_length = total;
 	bytes_received = first;
 	return true;
@@ -356,6 +363,10 @@ void down_class::DoProcessing()
 	if (!socket || error) return;
 	int st = socket->GetStatus();
 	if (st != socket_connected) return;
+	if (window_start < 0) {
+		window_start = xtim.elapsed;
+		window_wire = wire_bytes;
+	}
 
 	if (!unsent.empty()) {
 		long n = socket->http_WriteData(unsent.data(), (long)unsent.size());
@@ -368,6 +379,7 @@ void down_class::DoProcessing()
 		return;
 	}
 	wire_bytes += n;
+	last_progress = xtim.elapsed;	// a head that comes slowly is no silence
 
 	const char* body = readChunk;
 	size_t body_n = (size_t)n;
@@ -491,14 +503,19 @@ int down_class::get_state()
 	return headers_done ? 5 : 6;
 }
 
-// What ended a failed transfer, for the user: `stalled` when nothing came for
-// http_stall_seconds.
-static http_failure failure_of(const down_class* d, const std::string& server, bool stalled)
+// How a running transfer was ended: it was not, it stalled (nothing came for
+// http_stall_seconds), or it came below the floor.
+enum { ended_itself = 0, ended_stalled, ended_slow };
+
+// What ended a failed transfer, for the user.
+static http_failure failure_of(const down_class* d, const std::string& server, int ended_by)
 {
+	const bool stalled = ended_by != ended_itself;
 	http_failure f;
 	f.server = server;
 	f.proxy = d->proxy_used;
 	f.answered = d->wire_bytes > 0;
+	f.restarted = d->restarted;
 	const KelmSocket* sock = d->socket;
 	int ended = sock ? (sock->GetEndError() ? sock->GetEndError() : sock->GetOSError()) : 0;
 	if (d->error > 0 && d->error < err_zip_open) {
@@ -512,6 +529,8 @@ static http_failure failure_of(const down_class* d, const std::string& server, b
 		f.reason = d->response;
 	} else if (d->error) {
 		f.kind = http_failed_answer;
+	} else if (ended_by == ended_slow) {
+		f.kind = http_failed_slow;
 	} else if (stalled) {
 		// never connected: as good as no way there
 		bool connected = sock && sock->status != socket_idle && sock->status != socket_connecting;
@@ -599,6 +618,8 @@ bool http_class::take_body(int slot, std::string& body)
 
 const http_failure& http_class::failure(int slot) const { return record(slot).failure; }
 
+int64_t http_class::held(int slot) const { return record(slot).part.size(); }
+
 int http_class::local_error(int slot) const { return record(slot).local_error; }
 
 down_class* http_class::transfer(int slot) const { return record(slot).transfer; }
@@ -683,17 +704,24 @@ static std::string request_key(const std::string& server, const std::string& pat
 void http_class::keep_part(slot_record& rec, down_class* d, const std::string& key)
 {
 	// no byte of an answer came: the part waits for the next try as it is
-	if (d->resume_part && d->wire_bytes == 0) {
+	if (d->resume_part.size() > 0 && d->wire_bytes == 0) {
 		rec.part = std::move(d->resume_part);
+		d->resume_part.reset();
 		return;
 	}
+	const bool whole_so_far = d->in_memory ? (int64_t)d->memory.size() == d->bytes_received
+	                                       : d->file && (int64_t)d->file->size() == d->bytes_received;
 	const bool usable = d->headers_done && d->error == 0 && d->status_code >= 200 && d->status_code <= 299 &&
-	                    !d->chunked && !d->in_memory && d->file && d->content_length > 0 &&
-	                    d->bytes_received < d->content_length && (int64_t)d->file->size() == d->bytes_received;
+	                    !d->chunked && d->content_length > 0 && d->bytes_received < d->content_length && whole_so_far;
 	if (!usable) return;
 	rec.failure.brought = d->bytes_received - d->resume_from;
 	if (d->bytes_received == 0) return;
-	rec.part = std::move(d->file);
+	rec.part.reset();
+	rec.part.in_memory = d->in_memory;
+	if (d->in_memory)
+		rec.part.memory = std::move(d->memory);
+	else
+		rec.part.file = std::move(d->file);
 	rec.part_key = key;
 	rec.part_total = d->content_length;
 	// a server whose file changed since answers If-Range with the whole new one
@@ -764,8 +792,8 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 		hdrs["Connection"] = "close";
 		// a body an earlier try of this same request left: only the rest is asked for
 		const std::string key = request_key(server, path, local);
-		if (rec.part && (rec.part_key != key || rec.part->size() == 0)) rec.part.reset();
-		const int64_t from = rec.part ? (int64_t)rec.part->size() : 0;
+		if (rec.part_key != key) rec.part.reset();
+		const int64_t from = rec.part.size();
 		if (from > 0) {
 			hdrs["Range"] = "bytes=" + std::to_string(from) + "-";
 			if (!rec.part_validator.empty()) hdrs["If-Range"] = rec.part_validator;
@@ -778,6 +806,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 		d->memory_max = memory_max;
 		if (from > 0) {
 			d->resume_part = std::move(rec.part);
+			rec.part.reset();
 			d->resume_from = from;
 			d->resume_total = rec.part_total;
 		}
@@ -791,7 +820,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	// While the name is looked up the transfer is still connecting.
 	if (d->lookup) {
 		if (xtim.elapsed - d->last_progress > (float)http_stall_seconds) {
-			failed = failure_of(d, server, true);
+			failed = failure_of(d, server, ended_stalled);
 			keep_part(rec, d, request_key(server, path, local));
 			delete d;
 			d = nullptr;
@@ -804,8 +833,15 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	bool closed = d->socket && (d->socket->status == socket_closed || d->socket->ReceivedRelease());
 	if (!closed && d->content_length != d->bytes_received && d->error == 0 && d->socket &&
 	    d->socket->status != socket_error) {
-		if (xtim.elapsed - d->last_progress > (float)http_stall_seconds) {
-			failed = failure_of(d, server, true);
+		int ended = xtim.elapsed - d->last_progress > (float)http_stall_seconds ? ended_stalled : ended_itself;
+		if (!ended && d->window_start >= 0 && xtim.elapsed - d->window_start > (float)http_stall_seconds) {
+			// the floor over the window that passed; the next window starts now
+			if (d->wire_bytes - d->window_wire < (int64_t)http_floor_bytes * http_stall_seconds) ended = ended_slow;
+			d->window_start = xtim.elapsed;
+			d->window_wire = d->wire_bytes;
+		}
+		if (ended) {
+			failed = failure_of(d, server, ended);
 			keep_part(rec, d, request_key(server, path, local));
 			delete d;
 			d = nullptr;
@@ -846,7 +882,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 
 	// A transfer's own error is an errno only when its local file failed.
 	if (d->error > 0 && d->error < err_zip_open) rec.local_error = d->error;
-	failed = failure_of(d, server, false);
+	failed = failure_of(d, server, ended_itself);
 	keep_part(rec, d, request_key(server, path, local));
 
 	// a modal alert here would hold every other stream until it is clicked away

@@ -14,6 +14,21 @@
 class KelmSocket;
 struct KelmLookup;
 
+// A body an earlier try left cut short, for the next try of the same request:
+// in a file (it lands at its name only whole) or, for a small one, in memory.
+struct http_part {
+	std::unique_ptr<land_file> file;
+	std::string                memory;
+	bool                       in_memory = false;
+	int64_t size() const { return in_memory ? (int64_t)memory.size() : file ? (int64_t)file->size() : 0; }
+	void    reset()
+	{
+		file.reset();
+		memory.clear();
+		in_memory = false;
+	}
+};
+
 // Response header names compare without regard to letter case.
 struct http_name_less {
 	bool operator()(const std::string& a, const std::string& b) const;
@@ -25,7 +40,12 @@ enum { http_slot_count = 6 };
 // pump's four streams.
 enum { http_slot_list = 0, http_slot_directory = 1, http_slot_stream_first = 2 };
 enum { http_stream_count = http_slot_count - http_slot_stream_first };
-enum { http_stall_seconds = 30 };			// no progress for this long fails a transfer
+// A transfer stalls, and fails, when nothing comes for http_stall_seconds, or
+// when, connected, it takes fewer than http_floor_bytes a second over a
+// window of that length: a server that trickles is as good as silent. An
+// honest slow link (20 kB a second, shared by four transfers) is far above it.
+enum { http_stall_seconds = 30 };
+enum { http_floor_bytes = 1000 };
 enum { http_head_limit = 64 * 1024 };		// a response head larger than this fails
 
 // The most body bytes a transfer takes: the server list, the zipped directory
@@ -48,6 +68,7 @@ enum http_failure_kind {
 	http_failed_cut,		// the connection ended before the whole answer had come
 	http_failed_silent,		// connected, then nothing came for http_stall_seconds
 	http_failed_answer,		// an answer this client does not take: malformed, or longer than allowed
+	http_failed_slow,		// it came far below the floor (http_floor_bytes a second over http_stall_seconds)
 	http_failed_local		// the local file failed (local_error has the errno)
 };
 // Where a failed transfer's fault lies, for whoever asks again: no answer came
@@ -58,6 +79,7 @@ struct http_failure {
 	int         kind = http_failed_not;	// an http_failure_kind
 	bool        answered = false;	// the answer had begun: bytes of it came
 	int64_t     brought = 0;	// body bytes this try added to the part kept for the next
+	bool        restarted = false;	// the rest was asked for, and the answer began again from byte 0
 	int         status = 0;		// the error answer's status code
 	std::string reason;			// and its reason text
 	std::string server;			// the server asked
@@ -94,10 +116,15 @@ public:
 	int64_t           max_bytes;		// a body longer than this fails the transfer
 	std::string       proxy_used;		// "host:port" when the request goes through a proxy
 	int64_t           wire_bytes = 0;	// bytes read from the connection, head and framing included
+	// The floor's window: when it began (-1 until the connection is made) and
+	// the bytes read by then.
+	float             window_start = -1;
+	int64_t           window_wire = 0;
 	// A body an earlier try left cut short: the request asks for the rest
 	// (resume_from on), and a 206 whose Content-Range goes on from there
 	// writes on into `resume_part`; any other answer starts from byte 0.
-	std::unique_ptr<land_file> resume_part;
+	http_part         resume_part;
+	bool              restarted = false;	// the rest was asked for and the whole body came again
 	int64_t           resume_from = 0;	// body bytes that came before this try; 0 once it starts afresh
 	int64_t           resume_total = -1;	// the whole body's length as the first try announced it
 	// A body sent in chunks (Transfer-Encoding: chunked) is read through its
@@ -196,6 +223,9 @@ public:
 	void drop(int slot);
 	// Why the slot's last transfer failed; cleared when one succeeds.
 	const http_failure& failure(int slot) const;
+	// The body bytes of the part the slot keeps from a failed try, for the
+	// next try of the same request (0: none).
+	int64_t held(int slot) const;
 	// errno when the slot's last transfer failed on this machine (the local
 	// file could not be made, written or moved), 0 when it failed on the network.
 	int local_error(int slot) const;
@@ -225,7 +255,7 @@ private:
 		int          local_error = 0;
 		bool         body_held = false;	// the last completed body is in `body`
 		std::string  body;
-		std::unique_ptr<land_file> part;	// a body cut short, for the next try at part_key
+		http_part    part;	// a body cut short, for the next try at part_key
 		std::string  part_key;
 		int64_t      part_total = -1;
 		std::string  part_validator;	// the answer's ETag or Last-Modified: If-Range

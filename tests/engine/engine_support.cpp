@@ -154,7 +154,7 @@ int web_pump(double limit_seconds)
 
 float g_clock_jumped = 0;
 
-int web_pump_clocked(double limit_seconds, const std::function<void(float)>& on_pause)
+int web_pump_clocked(double limit_seconds, const std::function<void(float)>& on_pause, float speed)
 {
 	xtim.xtim_update();
 	const float base = xtim.elapsed;
@@ -164,7 +164,7 @@ int web_pump_clocked(double limit_seconds, const std::function<void(float)>& on_
 	while (true) {
 		double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 		if (real > limit_seconds) return -1;
-		xtim.elapsed = base + (float)real + g_clock_jumped;
+		xtim.elapsed = base + speed * (float)real + g_clock_jumped;
 		if (grab_files(copy_dir) != grab_running) return 1;
 		float pause = grab_pause_left();
 		if (pause > 0) {

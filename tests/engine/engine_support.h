@@ -48,8 +48,9 @@ int web_pump(double limit_seconds);
 // real time while anything runs, and jumps over each pause the pump waits out
 // after a failure, calling on_pause (when given) with its length first. So a
 // run that waits minutes for the network takes as long as its transfers.
-// g_clock_jumped: the seconds jumped over in the last such run.
-int web_pump_clocked(double limit_seconds, const std::function<void(float)>& on_pause = nullptr);
+// g_clock_jumped: the seconds jumped over in the last such run. speed: the
+// clock runs that many times faster than real time besides.
+int web_pump_clocked(double limit_seconds, const std::function<void(float)>& on_pause = nullptr, float speed = 1);
 extern float g_clock_jumped;
 
 class EngineTest : public ::testing::Test {

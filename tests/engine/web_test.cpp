@@ -31,10 +31,10 @@ protected:
 	TS_nginx    mirror;
 	std::string out;
 
-	void make_set(const std::string& kind)
+	void make_set(const std::string& kind, const std::string& extra = "")
 	{
 		out = dir + "set";
-		ASSERT_EQ(0, sh("python3 '" VANTOR_SOURCE_DIR "/tests/engine/make_release.py' " + kind + " '" + out + "'"));
+		ASSERT_EQ(0, sh("python3 '" VANTOR_SOURCE_DIR "/tests/engine/make_release.py' " + kind + " '" + out + "' " + extra));
 		ASSERT_TRUE(mirror.start(kGoodAddr, TS_port(), out + "/mirror", dir + "nginx")) << mirror.error;
 		g_engine.server_name[0] = kRefusing;
 		g_engine.server_name[1] = kGood;
@@ -307,9 +307,9 @@ TEST_F(WebInstall, FileNoMirrorHasIsNamedOnceEverythingElseIsDone)
 }
 
 // No server can be reached at all, for ten minutes: each stream asks again
-// after a pause that doubles with each failure, up to half a minute, every
-// pause is one that waits for the network, and no file is given up. Once a
-// server answers, the run ends exact.
+// after a second, then every two seconds, every pause is one that waits for
+// the network, the log tells of it now and again, and no file is given up.
+// Once a server answers, the run ends exact.
 // The clock is the test's: the pauses are jumped over.
 TEST_F(WebInstall, ServersOutOfReachAreAskedCalmlyForAsLongAsItTakes)
 {
@@ -328,13 +328,14 @@ TEST_F(WebInstall, ServersOutOfReachAreAskedCalmlyForAsLongAsItTakes)
 	EXPECT_TRUE(for_network);
 	EXPECT_EQ(0, stg.extract_error);
 	expect_release_or_failure(stg.extract_error);
-	std::vector<std::string> pauses;	// stream 0's, longer after each failure
+	std::vector<std::string> pauses;	// stream 0's, as the log tells them
 	std::string log = log_text();
 	for (size_t at = log.find(": stream 0 tries again in "); at != std::string::npos;
 	     at = log.find(": stream 0 tries again in ", at + 1))
-		pauses.push_back(log.substr(at + 26, log.find(" s.", at) - at - 26));
-	EXPECT_EQ((std::vector<std::string>{"1", "2", "4", "8", "16", "30", "30", "30"}),
-	          std::vector<std::string>(pauses.begin(), pauses.begin() + std::min<size_t>(8, pauses.size())));
+		pauses.push_back(log.substr(at + 26, log.find(" s", at + 26) - at - 26));
+	EXPECT_EQ((std::vector<std::string>{"1", "2", "2", "2", "2", "2"}),
+	          std::vector<std::string>(pauses.begin(), pauses.begin() + std::min<size_t>(6, pauses.size())));
+	EXPECT_LT(pauses.size(), 20u) << "some 300 tries, logged now and again";
 	EXPECT_EQ(0, count_of(log, "Giving up on ")) << log;
 	EXPECT_TRUE(grab_failed_files.empty());
 	EXPECT_EQ(0, archives_left());
@@ -367,6 +368,57 @@ TEST_F(WebInstall, AnOutageOfEveryMirrorIsRiddenOut)
 		}
 	}
 	EXPECT_EQ(0, archives_left());
+}
+
+// A mirror that misbehaves as real ones do, beside a good one and alone:
+// beside it the run moves each file to the good one and ends exact; alone it
+// ends, naming each file with what the mirror did, or exact where every try
+// grew the file. Never more than a few times the archives' bytes are sent.
+// The clock runs eight times faster than real time, so that a window of the
+// floor rate passes in a few seconds.
+TEST_F(WebInstall, AMirrorWhereAFileDoesNotGrowLosesItToAnother)
+{
+	const struct {
+		const char* shape;
+		int         alone_kind;	// alone, what each file is given up for; http_failed_not: the run ends exact
+	} rows[] = {
+		{"cut=60000,no-ranges", http_failed_cut},	// every answer the whole body from 0, each connection closed after 60 kB
+		{"cut=20000", http_failed_not},	// ranges heeded: each try grows the file, so it comes
+		{"body-rate=200", http_failed_slow},	// a trickle, far below the floor
+		{"head-rate=5", http_failed_slow},	// the head alone takes longer than the floor's window
+	};
+	for (const auto& row : rows) {
+		for (bool alone : {false, true}) {
+			SCOPED_TRACE(std::string(row.shape) + (alone ? ", alone" : ", beside a good mirror"));
+			sh("rm -rf '" + dir + "set' '" + copy_dir + "' '" + dir + "fault'");
+			mirror.stop();
+			make_set("bench", "2 300");	// archives of about 150 kB, each to a file
+			fetch_directory();
+			scan_and_choose();
+			TS_fault_server fs;
+			fs.files = out + "/mirror";	// served as files are: a Range is heeded where the row does not say otherwise
+			ASSERT_TRUE(fs.start(kFaulty, 80, dir + "fault")) << fs.error;
+			g_engine.server_name[0] = kFaulty;
+			g_engine.server_path[0] = "/shape/" + std::string(row.shape) + "/vantor_92102/";
+			if (alone) g_engine.stg.num_servers = 1;
+			g_engine.stg.sel_server = 0;
+			ASSERT_EQ(1, web_pump_clocked(120, nullptr, 8)) << "the run never ended\n" << log_text();
+			const bool failed = stg.extract_error;
+			EXPECT_EQ(alone && row.alone_kind != http_failed_not, failed) << log_text();
+			expect_release_or_failure(failed);
+			int64_t archives = 0;
+			for (const auto& h : sim_info) archives += (int64_t)(h.versions.back().kb1 * 1000);
+			EXPECT_LT(atoll(read_file(fs.record + "/sent.txt").c_str()), 10 * archives);
+			if (failed) {
+				const grab_outcome o = grab_run_outcome();
+				EXPECT_EQ(2u, o.files.size());
+				for (const grab_not_installed& n : o.files) {
+					EXPECT_EQ(failed_transfer, n.why) << n.local;
+					EXPECT_EQ(row.alone_kind, n.attempt.transfer.kind) << n.local;
+				}
+			}
+		}
+	}
 }
 
 // The first transfer is cut short a second after it began, while the other

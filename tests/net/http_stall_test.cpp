@@ -1,4 +1,5 @@
-// Thirty seconds without progress fail a transfer, and nothing fails sooner.
+// Thirty seconds without a byte fail a transfer, and so do thirty seconds below
+// the floor rate; nothing fails sooner, and a server at the floor goes on.
 // The clock is the test's: xtim.elapsed, which the client times its stalls
 // by, moves only when the test moves it.
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ struct paced_server {
 	}
 };
 
-TEST(HttpStall, SilentServersFailAfterThirtySeconds)
+TEST(HttpStall, SilentAndTricklingServersFailAfterThirtySeconds)
 {
 	UTL_cmdline::add_one("--fps_test", "");
 	std::string dir = TS_make_temp_dir("net-stall");
@@ -74,7 +75,8 @@ TEST(HttpStall, SilentServersFailAfterThirtySeconds)
 		{3, srv, "/stallhead", dir + "/b"},		// never answers
 		{4, srv, "/nolengthopen/1000", dir + "/c"},	// no length, never closes
 		{5, srv, "/ok/300000", dir + "/d"},		// a good one beside them
-		{1, TS_at("127.0.0.30"), "/paced", dir + "/e"},	// sends a little every second, for a minute
+		{1, TS_at("127.0.0.30"), "/paced", dir + "/e"},	// sends the floor's bytes every second, for a minute
+		{0, srv, "/shape/body-rate=20/ok/100000", dir + "/f"},	// sends all the time, far below the floor
 	};
 	const float start = 100;	// whole seconds, exact in a float
 	xtim.elapsed = start;
@@ -92,7 +94,7 @@ TEST(HttpStall, SilentServersFailAfterThirtySeconds)
 	};
 
 	// Every server first says all it will say while no time passes.
-	const int64_t piece = 10, length = 100 * piece;
+	const int64_t piece = http_floor_bytes, length = 100 * piece;
 	ASSERT_TRUE(frames_until([&] {
 		down_class* head = http.transfer(jobs[1].slot);
 		return body(0) == 50000 && head && head->socket && head->socket->status == socket_connected &&
@@ -100,10 +102,15 @@ TEST(HttpStall, SilentServersFailAfterThirtySeconds)
 	}));
 	ASSERT_TRUE(paced.send_all("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n"));
 	int64_t sent = 0;
+	// the trickle's bytes read so far; -1 once it has ended
+	auto trickled = [&] { return http.transfer(jobs[5].slot) ? http.transfer(jobs[5].slot)->wire_bytes : -1; };
 	for (int second = 1; second <= 60; ++second) {
 		ASSERT_TRUE(paced.send_all(std::string(piece, 'p')));
 		sent += piece;
-		ASSERT_TRUE(frames_until([&] { return body(4) == sent; })) << "second " << second;
+		const int64_t before = trickled();
+		// and a byte or two of the trickle comes in each of its seconds: it is never silent
+		ASSERT_TRUE(frames_until([&] { return body(4) == sent && (before < 0 || trickled() != before); }))
+			<< "second " << second;
 		xtim.elapsed = start + (float)second;
 	}
 	ASSERT_TRUE(paced.send_all(std::string(length - sent, 'p')));
@@ -119,7 +126,11 @@ TEST(HttpStall, SilentServersFailAfterThirtySeconds)
 		EXPECT_EQ(http.transfer(jobs[i].slot), nullptr);
 		EXPECT_EQ(http.failure(jobs[i].slot).kind, http_failed_silent) << jobs[i].path;
 	}
-	for (const char* f : {"/a", "/b", "/c", "/a.part", "/c.part"})
+	EXPECT_EQ(jobs[5].result, 2);
+	EXPECT_EQ(http.failure(jobs[5].slot).kind, http_failed_slow);
+	EXPECT_GT(jobs[5].seconds, 30.0);
+	EXPECT_LT(jobs[5].seconds, 32.0);
+	for (const char* f : {"/a", "/b", "/c", "/f", "/a.part", "/c.part"})
 		EXPECT_NE(access((dir + f).c_str(), F_OK), 0) << f;
 	fs.stop();
 	xer.close();

@@ -59,6 +59,14 @@ With --root DIR, archives below DIR (PATH is the rest of the path after the mode
   /chunks/PATH       the real file with "Transfer-Encoding: chunked", in chunks of 1000 bytes
   /closed/PATH       the real file as an HTTP/1.0 answer without a length, ended by the close
 
+Any answer above, shaped (MODS comma-separated; R may be a fraction, 0.2 is a byte every 5 s):
+
+  /shape/MODS/REST   the answer REST gets, with MODS: head-rate=R (its head sent at R bytes
+                     a second), body-rate=R (its body so), cut=N, reset=N or silent=N (each
+                     connection closed, reset or held silent after N body bytes), no-ranges
+                     (a Range is not heeded: 200 and the whole body)
+  /moved/PATH        302 Moved Temporarily to /plain/PATH, the directory file's too
+
 As a mirror behind nothing, or as the proxy a program is told to use:
 
   --files DIR     a path of no mode above is a file below DIR (404 when there is none);
@@ -70,6 +78,7 @@ As a mirror behind nothing, or as the proxy a program is told to use:
   /unavailable/NAME/PATH   PATH as above, but 503 Service Unavailable with a proxy's
                   page and "Via" when its last name is NAME: a mirror's 503 a proxy
                   passes on, for that one file
+  --shape NAME:MODS  every request whose path ends in NAME is shaped by MODS, as above
   --switch FILE   read at every request and every piece sent: "refuse" resets each
                   new connection at once and cuts those under way, "503" answers 503
                   Service Unavailable and cuts those under way, "portal" answers every
@@ -163,8 +172,13 @@ PORTAL = (b"<!DOCTYPE html>\n<html><head><title>Sign in</title></head>\n"
           b"<body><h1>Welcome to the Airport Lounge network</h1><p>Please sign in to use the internet.</p></body></html>\n")
 
 
+shaping = threading.local()
+
+
 def asked_from(head):
-    """The first byte a "Range: bytes=A-" asks for, or None."""
+    """The first byte a "Range: bytes=A-" asks for, or None (always, under no-ranges)."""
+    if "no-ranges" in getattr(shaping, "mods", {}):
+        return None
     m = re.search(rb"\r\nrange: *bytes=(\d+)-\r\n", head, re.I)
     return int(m.group(1)) if m else None
 
@@ -245,6 +259,10 @@ def archive(sock, kind, rest):
         data = wrong_zip(real)
     elif kind in ("redirect", "headclose") and rest.endswith("/directory.txt.zip"):
         data = real
+    elif kind == "moved":
+        answer(sock, "302 Moved Temporarily", ["Location: /plain/" + urllib.parse.quote(rest.lstrip("/")),
+                                               "Content-Length: 0"], b"")
+        return
     elif kind == "redirect":
         answer(sock, "302 Found", ["Location: /plain/" + urllib.parse.quote(rest.lstrip("/")), "Content-Length: 0"], b"")
         return
@@ -311,9 +329,65 @@ class Counted:
         return getattr(self.sock, name)
 
 
+def parse_mods(text):
+    mods = {}
+    for m in text.split(","):
+        name, _, value = m.partition("=")
+        mods[name] = float(value) if value else True
+    return mods
+
+
+class Shaped:
+    """A connection that sends an answer as MODS shape it: its head and its body
+    at their rates, the body stopped after N bytes by a close, a reset or silence."""
+
+    def __init__(self, sock, mods):
+        self.sock = sock
+        self.mods = mods
+        self.in_head = True
+        self.tail = b""  # the last bytes of the head so far, to find its end
+        self.body_sent = 0
+
+    def paced(self, data, rate):
+        if not rate:
+            self.sock.sendall(data)
+            return
+        piece = max(1, int(rate / 10))
+        for i in range(0, len(data), piece):
+            if time.time() > deadline[0]:
+                raise OSError("the lifetime ended")
+            self.sock.sendall(data[i:i + piece])
+            time.sleep(len(data[i:i + piece]) / rate)
+
+    def sendall(self, data):
+        if self.in_head:
+            seen = self.tail + data
+            end = seen.find(b"\r\n\r\n")
+            if end < 0:
+                self.tail = seen[-3:]
+                self.paced(data, self.mods.get("head-rate"))
+                return
+            split = end + 4 - len(self.tail)
+            self.in_head = False
+            self.paced(data[:split], self.mods.get("head-rate"))
+            data = data[split:]
+        for how in ("cut", "reset", "silent"):
+            if how in self.mods and self.body_sent + len(data) >= int(self.mods[how]):
+                self.paced(data[:max(0, int(self.mods[how]) - self.body_sent)], self.mods.get("body-rate"))
+                time.sleep(0.05)
+                cut_off(self.sock, {"cut": "close"}.get(how, how))
+                raise OSError("cut as shaped")
+        self.body_sent += len(data)
+        self.paced(data, self.mods.get("body-rate"))
+
+    def __getattr__(self, name):
+        return getattr(self.sock, name)
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         sock = Counted(self.request)
+        shaping.mods = {}
         head = b""
         while b"\r\n\r\n" not in head and len(head) < 65536:
             try:
@@ -339,6 +413,16 @@ class Handler(socketserver.BaseRequestHandler):
         target = parts[1] if len(parts) > 1 else "/"
         target = re.sub(r"^http://[^/]*", "", target)
         segs = target.split("/")
+        if len(segs) > 3 and segs[1] == "shape":
+            shaping.mods = parse_mods(urllib.parse.unquote(segs[2]))
+            segs = [""] + segs[3:]
+            target = "/".join(segs)
+        for rule in args.shape:
+            name, _, mods = rule.partition(":")
+            if urllib.parse.unquote(target.split("?")[0]).endswith(name):
+                shaping.mods = parse_mods(mods)
+        if shaping.mods:
+            sock = Shaped(sock, shaping.mods)
         kind = segs[1] if len(segs) > 1 else ""
         m = re.match(r"\d+", segs[2]) if len(segs) > 2 else None
         n = int(m.group(0)) if m else 0
@@ -478,7 +562,8 @@ KINDS = {"ok", "noreason", "lower", "interim", "dribble", "stall", "stallhead", 
          "badrange", "unavailable"}
 
 
-ARCHIVE_KINDS = {"wrongonce", "wrongalways", "badzip", "plain", "cutfirst", "redirect", "headclose", "chunks", "closed"}
+ARCHIVE_KINDS = {"wrongonce", "wrongalways", "badzip", "plain", "cutfirst", "redirect", "moved", "headclose", "chunks",
+                 "closed"}
 
 
 class Server(socketserver.ThreadingTCPServer):
@@ -499,6 +584,7 @@ def main():
     p.add_argument("--cut", type=int, default=0)
     p.add_argument("--cut-how", default="close", choices=["close", "reset", "silent"])
     p.add_argument("--switch")
+    p.add_argument("--shape", action="append", default=[])
     args = p.parse_args()
     if not args.addr.startswith("127."):
         sys.exit("loopback addresses only")
