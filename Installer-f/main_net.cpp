@@ -15,28 +15,64 @@
 #include "UTL_clock.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
+#include <cmath>
 #include <cstdlib>
 
 static int waiting_to_retry() { return xtim_class::microsecs() < g_flow.net.retry_after; }
 
-void net_note_not_the_file(const std::string& cause)
+// The record, server and count of servers of a request on `slot`: the server
+// list's is the site's alone, the directory file's any mirror's.
+static grab_tries& tries_of(int slot) { return slot == http_slot_list ? g_flow.net.list_tries : g_flow.net.dir_tries; }
+static int         server_of(int slot) { return slot == http_slot_list ? 0 : stg.sel_server; }
+static int         servers_of(int slot) { return slot == http_slot_list ? 1 : stg.num_servers; }
+
+// A failed request of `slot`, `a` what it came to, by the one rule of every
+// download (grab_try_failed): a request that grew what it holds goes on at
+// once; else it is asked again after the rule's pause (the directory file of
+// the mirror it draws), or, once every server answered and failed it a few
+// times, the check gives up naming the cause. No answer at all is waited out
+// for as long as it takes. `cause`: the user's words for an answer that was
+// no transfer failure (a page, an archive that would not open).
+static void give_up(const std::string& cause);
+
+static void note_failed(int slot, const grab_attempt& a, const std::string& cause)
 {
 	net_check_record& net = g_flow.net;
+	const grab_verdict v = grab_try_failed(tries_of(slot), a, http.held(slot), false, servers_of(slot), pick_evenly);
+	if (v.next == grab_next_resume) {
+		xer << "Server check: cut short after " << a.transfer.brought << " more bytes; going on from where it stopped.\n";
+		return;
+	}
 	++net.failures;
-	net.failure_cause = cause;
-	// the download pump's schedule: failures counted from 1, so never 0
-	const int pause = (int)grab_pause_after(net.failures);
+	net.failure_cause = cause.empty() ? net_cause_text(v.attempt.transfer) : cause;
+	if (v.next == grab_next_give_up) {
+		http.log_repeated_errors();
+		xer << "Server check: given up after " << net.failures << " failed " << (net.failures == 1 ? "try" : "tries") << ".\n";
+		give_up(net.failure_cause);
+		return;
+	}
+	if (slot == http_slot_directory) UTIL_choose_server(v.server);
+	const int pause = (int)ceilf(v.pause);
 	net.retry_after = xtim_class::microsecs() + (unsigned long long)pause * 1000000ULL;
 	// the cause once, and again only when it changes: the tries go on for as long as it takes
-	if (cause != net.cause_logged) {
-		net.cause_logged = cause;
-		xer << "Server check: " << cause << " (" << net.failures << " failed in a row; the next try in " << pause
+	if (net.failure_cause != net.cause_logged) {
+		net.cause_logged = net.failure_cause;
+		xer << "Server check: " << net.failure_cause << " (" << net.failures << " failed in a row; the next try in " << pause
 		    << " s)\n";
 		xer.flush();
 	}
 }
 
-void net_note_failure(int slot) { net_note_not_the_file(net_cause_text(http.failure(slot))); }
+void net_note_failure(int slot) { note_failed(slot, grab_attempt_of(http.failure(slot), server_of(slot)), ""); }
+
+void net_note_not_the_file(int slot, const std::string& cause)
+{
+	grab_attempt a;
+	a.fault = grab_fault_page;
+	a.why = failed_transfer;
+	a.server = server_of(slot);
+	note_failed(slot, a, cause);
+}
 
 // Asking again cannot mend it by itself: the screen says why, and Next asks afresh.
 static void give_up(const std::string& cause)
@@ -85,7 +121,8 @@ void net_directory_restart()
 		xer.flush();
 	}
 	forget_failures();
-	net.extract_failures = 0;
+	net.list_tries = grab_tries();
+	net.dir_tries = grab_tries();
 	net.gave_up_cause.clear();
 	UTIL_directory_restart();
 }
@@ -101,15 +138,12 @@ static void follow_route()
 		xer << "Server check: the proxy settings changed; asking again now.\n";
 		for (int slot : {(int)http_slot_list, (int)http_slot_directory}) http.drop(slot);
 		net.retry_after = 0;
+		// what the tries came to was the old way's
+		net.list_tries = grab_tries();
+		net.dir_tries = grab_tries();
 	}
 	net.route_known = true;
 	net.route_asked = route;
-}
-
-int net_directory_failure_limit()
-{
-	int n = 2 * stg.num_servers;
-	return n < 3 ? 3 : n;
 }
 
 int net_directory_percent(float* fraction)
@@ -135,6 +169,7 @@ static void fetch_server_list()
 {
 	std::string local = UTIL_run_folder() + "serverlist9.txt";
 	if (waiting_to_retry()) return;
+	if (!http.busy(http_slot_list)) grab_try_begins(g_flow.net.list_tries, 0);
 	int got = http.net_check(http_slot_list, net_site_host, "/serverlist9.txt", local, http_list_limit);
 	if (got == http_running) return;
 	if (got == http_failed && http.local_error(http_slot_list)) {
@@ -152,13 +187,15 @@ static void fetch_server_list()
 	int r = net_read_server_list(local, &address);
 	if (r == net_list_not_a_list) {
 		// a network that asks to sign in first answers every address with its own page
-		net_note_not_the_file(UTL_string_sub(T("%1:server% answered with something that is not the server list: perhaps "
+		net_note_not_the_file(http_slot_list,
+		                      UTL_string_sub(T("%1:server% answered with something that is not the server list: perhaps "
 		                                       "this network asks you to sign in first (open any web page in your "
 		                                       "browser)."),
 		                                     net_site_host));
 		return;
 	}
 	note_answer();
+	g_flow.net.list_tries = grab_tries();
 	if (r == net_list_bad_header) {
 		UTIL_servers_forget();
 		new_format(local);
@@ -168,7 +205,7 @@ static void fetch_server_list()
 		new_installer(address);
 		return;
 	}
-	g_flow.net.extract_failures = 0;
+	g_flow.net.dir_tries = grab_tries();
 	// a list without a release or without mirrors cannot be installed from;
 	// it is asked for again with Next
 	if (r == net_list_no_release) {
@@ -195,6 +232,7 @@ static void fetch_directory()
 	std::string zip = UTIL_run_folder() + "directory.txt.zip";
 	int sel = stg.sel_server;
 	if (waiting_to_retry()) return;
+	if (!http.busy(http_slot_directory)) grab_try_begins(g_flow.net.dir_tries, sel);
 	int r = http.net_check(http_slot_directory, server_name[sel], server_path[sel] + "directory.txt.zip", zip, http_directory_limit);
 	if (r == http_running) return;
 	if (r == http_failed && http.local_error(http_slot_directory)) {
@@ -203,26 +241,24 @@ static void fetch_directory()
 		return;
 	}
 	if (r != http_complete) {
-		// asked again after a pause, of another mirror, for as long as it takes
 		net_note_failure(http_slot_directory);
-		UTIL_choose_server(UTIL_pick_server(stg.num_servers, sel, pick_evenly));
 		return;
 	}
 	if (!zip_file_is_zip(zip)) {
 		// not an archive at all: a sign-in page, say; asked again like any failure, of another mirror
 		(void)delete_file(zip);	// one left goes with the run folder, and the next fetch replaces it
-		net_note_not_the_file(UTL_string_sub(T("%1:server% answered with something that is not the directory file: "
+		net_note_not_the_file(http_slot_directory,
+		                      UTL_string_sub(T("%1:server% answered with something that is not the directory file: "
 		                                       "perhaps this network asks you to sign in first (open any web page in "
 		                                       "your browser)."),
 		                                     server_name[sel]));
-		UTIL_choose_server(UTIL_pick_server(stg.num_servers, sel, pick_evenly));
 		return;
 	}
 	note_answer();
 	int err = UTIL_unpack_directory(zip);
 	(void)delete_file(zip);	// one left goes with the run folder
 	if (err == 0) {
-		g_flow.net.extract_failures = 0;
+		g_flow.net.dir_tries = grab_tries();
 		UTIL_directory_fetched();
 		return;
 	}
@@ -230,17 +266,16 @@ static void fetch_directory()
 	std::string l2 = UTL_string_sub(UTL_translate_string("Error: %1:message%.", 0), error_str(err));
 	std::string l3 = UTL_string_sub(UTL_translate_string("Compressed File  %1:file%.", 0), zip);
 	std::string l4 = UTL_string_sub(UTL_translate_string("Destination Path: %1:file%.", 0), UTIL_run_folder());
-	// A damaged archive on one mirror must not stop the install: try another,
-	// and give up with the error text after a few rounds.
-	if (++g_flow.net.extract_failures >= net_directory_failure_limit()) {
-		g_flow.net.extract_failures = 0;
-		UTIL_directory_give_up();
-		__MACIBM_alert(0, l1, l2, l3, l4, t_alert, __FILE__, __LINE__);
-		return;
-	}
-	xer << l1 << "\n" << l2 << "\n" << l3 << "\n" << l4 << "\n"
-	    << "Trying another server (" << g_flow.net.extract_failures << " of " << net_directory_failure_limit() << ").\n";
-	UTIL_choose_server(UTIL_pick_server(stg.num_servers, sel, pick_evenly));
+	xer << l1 << "\n" << l2 << "\n" << l3 << "\n" << l4 << "\n";
+	// A damaged archive on one mirror must not stop the install: another is
+	// asked, and the check gives up, with the error, only once every one sent such.
+	grab_attempt a;
+	a.fault = grab_fault_server;
+	a.why = failed_extract;
+	a.code = err;
+	a.server = sel;
+	note_failed(http_slot_directory, a, l1 + " " + l2);
+	if (stg.stage == stage_failed) __MACIBM_alert(0, l1, l2, l3, l4, t_alert, __FILE__, __LINE__);
 }
 
 void UTL_download_directory()
@@ -305,6 +340,7 @@ std::string net_cause_text(const http_failure& f)
 	case http_failed_silent:
 		return UTL_string_sub(f.answered ? T("%1:server% stopped sending.") : T("%1:server% stopped answering."), f.server);
 	case http_failed_answer: return UTL_string_sub(T("%1:server% sent an answer I cannot read."), f.server);
+	case http_failed_slow: return UTL_string_sub(T("%1:server% is sending very slowly."), f.server);
 	default: return "";
 	}
 }

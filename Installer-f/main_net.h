@@ -2,6 +2,7 @@
 #define MAIN_NET_H
 // The server list and the release's directory file, fetched a step per frame.
 #include <string>
+#include "utils_records.h"
 
 enum { net_installer_version = 20502 };	// this installer, as the server list counts
 
@@ -26,20 +27,20 @@ int net_read_server_list(const std::string& path, std::string* address);
 // reading the directory file (stg.stage: stage_fetch, stage_read, then
 // stage_failed or stage_ready). The first mirror is drawn towards the top of
 // the list; after a failed fetch, any other evenly.
-// A request that fails on the network is made again after a pause that grows
-// with each failure in a row (grab_pause_after), for as long as it
-// takes; stg.stage becomes stage_failed only for what asking again cannot mend by itself
-// (a list without servers, archives that never unpack, an unreadable directory
-// file, a temporary folder that takes nothing). Changed proxy settings take
-// effect at once.
+// A failed request follows the rule of every download (grab_try_failed): one
+// that grew what it holds goes on at once; one with no answer at all (or a
+// network's sign-in page) is made again every few seconds for as long as it
+// takes; one a server answered and did not deliver (an error, a redirect, a
+// trickle, an archive that does not unpack) is made again after a pause, and
+// once every server failed it a few times stg.stage becomes stage_failed,
+// with the cause said; so it does for what asking again cannot mend (a list
+// without servers, a temporary folder that takes nothing). Changed proxy
+// settings take effect at once.
 void UTL_download_directory();
 
 // The directory archive's progress on its slot: -1 when the reply gave no
 // length, 0 while there is no transfer, else the percentage received.
 int net_directory_percent(float* fraction);
-
-// Extraction failures of the directory archive in a row before giving up.
-int net_directory_failure_limit();
 
 // Starts the fetch afresh (the screens call it on entering, and so Next on a
 // screen with a problem): the failures are forgotten, the next request goes
@@ -60,15 +61,15 @@ std::string net_problem_text();
 
 // Counts a failed request of `slot` (http.failure says why) and pauses the next.
 void net_note_failure(int slot);
-// The same for an answer that came whole and was not the file asked for:
-// `cause` says so in the user's words.
-void net_note_not_the_file(const std::string& cause);
+// The same for an answer that came whole and was not the file asked for (a
+// network's sign-in page, say): `cause` says so in the user's words.
+void net_note_not_the_file(int slot, const std::string& cause);
 // The pauses are measured on the program's clock (xtim_class::microsecs).
 
 // The server check's count of failures and its pause, kept in the flow's
 // record (g_flow.net): a flow started anew checks afresh.
 struct net_check_record {
-	int                extract_failures = 0;	// directory archives in a row that would not unpack
+	grab_tries         list_tries, dir_tries;	// what the requests of the server list and the directory file came to
 	int                failures = 0;		// failed requests in a row, of the server list or the directory
 	std::string        failure_cause;	// what the last of them came to, in the user's words
 	unsigned long long retry_after = 0;	// no request before this time (microseconds)

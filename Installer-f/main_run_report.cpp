@@ -17,7 +17,9 @@ std::string run_waiting_text()
 {
 	bool for_network = false;
 	float left = grab_pause_left(&for_network);
-	if (left < 0 || !for_network) return "";
+	std::string file;
+	// a sign-in page is told by the failure's own words, which say what to do
+	if (left < 0 || !for_network || grab_last_attempt(file).fault == grab_fault_page) return "";
 	return UTL_string_sub(T("I can not reach the servers right now. Your internet connection may not be working, or the "
 	                        "servers could be undergoing maintenance.\n\nI am waiting for the network and will try again "
 	                        "in %1:time%."),
@@ -28,7 +30,11 @@ std::string run_quiet_line(const std::string& file)
 {
 	std::string server;
 	float quiet = grab_shown_quiet(server);
-	if (quiet < run_quiet_seconds) return "";
+	if (quiet < run_quiet_seconds)
+		return grab_shown_slow(server)
+		           ? UTL_string_sub(T("%1:server% is sending %2:file% very slowly."), server,
+		                            wizard_shown_name(file, wizard_progress_text_width))
+		           : "";
 	return UTL_string_sub(T("Waiting for the server %1:server% to send %2:file%: nothing has come for %3:time%."), server,
 	                      wizard_shown_name(file, wizard_progress_text_width), time_str(quiet));
 }
@@ -37,6 +43,10 @@ std::string run_quiet_line(const std::string& file)
 static std::string attempt_text(const grab_attempt& a)
 {
 	const std::string server = a.server >= 0 && a.server < server_slots ? server_name[a.server] : std::string();
+	if (a.fault == grab_fault_page)
+		return UTL_string_sub(T("%1:server% answered with something that is not the file: perhaps this network asks you "
+		                        "to sign in first (open any web page in your browser)."),
+		                      server);
 	switch (a.why) {
 	case failed_copy:
 	case failed_extract: return error_str(a.code) + ".";
@@ -51,7 +61,7 @@ std::string run_failed_text()
 	std::string file;
 	const grab_attempt& a = grab_last_attempt(file);
 	// no answer at all is waited out; a proxy's error for the server did come, and is told as such
-	const bool no_answer = a.fault == grab_fault_network && a.transfer.kind != http_failed_status;
+	const bool no_answer = (a.fault == grab_fault_network && a.transfer.kind != http_failed_status) || a.fault == grab_fault_page;
 	return UTL_string_sub(T("I could not download %1:file% just now: %2:cause%"),
 	                      wizard_shown_name(file, wizard_text_width), attempt_text(a)) + "\n\n" +
 	       (no_answer ? T("I am waiting for the network, and asking again.")

@@ -16,8 +16,8 @@ std::string run_waiting_text();
 // its place in the copy, what the server (or the copy) did, and that it is
 // tried again.
 std::string run_failed_text();
-// The status line of `file` while its server has sent nothing for a while:
-// the server waited for. Empty otherwise.
+// The status line of `file` while its server has sent nothing for a while
+// (the server waited for), or sends it far below the floor rate. Empty otherwise.
 std::string run_quiet_line(const std::string& file);
 // The finish screens' account of a run that ended as failed: what stopped it
 // (and, for a write that failed here, the folder, the cause and the room

@@ -281,6 +281,9 @@ int grab_streams_on();
 // The seconds the transfer of the file shown (crnt_file_path) has received
 // nothing, and the server it was asked of; 0 when it is not downloading.
 float grab_shown_quiet(std::string& server);
+// Whether the transfer of the file shown has run a while far below the
+// client's floor rate (http_floor_bytes a second), and the server it asks.
+bool grab_shown_slow(std::string& server);
 // The errno values of a write that failed on this computer (a full disk, a
 // quota, a read-only or forbidden folder): no server is to blame for them.
 bool grab_local_write_error(int err);

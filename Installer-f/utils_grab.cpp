@@ -831,7 +831,10 @@ static void stream_step(const std::string& folder, int i, int f)
 			finished = attempt_failed(i, f, sel, remote, destination, grab_attempt_of(http.failure(st.slot), sel));
 		} else {
 			const http_progress p = http.progress(st.slot);
-			if (st.seen < p.resumed) st.seen = p.resumed;	// an earlier try's bytes count once
+			if (st.seen < p.resumed) {	// an earlier try's bytes count once
+				st.seen = p.resumed;
+				grab_meter_resumed(i, p.resumed);
+			}
 			if (p.running && p.received > st.seen) {
 				grab_meter_received(i, p.received - st.seen);
 				st.seen = p.received;
@@ -1180,6 +1183,18 @@ float grab_shown_quiet(std::string& server)
 	if (st.action != action_download) return 0;
 	if (st.server >= 0 && st.server < server_slots) server = server_name[st.server];
 	return st.quiet;
+}
+
+bool grab_shown_slow(std::string& server)
+{
+	server.clear();
+	if (g_grab.shown < 0) return false;
+	const grab_stream& st = g_grab.streams[g_grab.shown];
+	if (st.action != action_download || !http.busy(st.slot)) return false;
+	if (st.server >= 0 && st.server < server_slots) server = server_name[st.server];
+	// said once it ran long enough to tell, well inside the client's window
+	const float ran = xtim.elapsed - st.meter.start;
+	return ran >= (float)http_stall_seconds / 3 && st.meter.kb * 1000 < (float)http_floor_bytes * ran;
 }
 
 grab_outcome grab_run_outcome()

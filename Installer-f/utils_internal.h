@@ -62,6 +62,8 @@ void grab_meter_begins(int stream, float kb1);	// kb1: the archive's listed kB, 
 void grab_meter_received(int stream, int64_t bytes);	// bytes <= 0 count nothing
 // A file fetched again after a wrong first copy counts its bytes, not as work done twice.
 void grab_meter_done(int stream, int64_t rest_bytes);
+// A stream's transfer goes on from `bytes` of its file that earlier tries brought.
+void grab_meter_resumed(int stream, int64_t bytes);
 void grab_meter_tick();	// a gap longer than the meter's bound counts as no time
 // A worker's unpack of a file begins (the slot it writes its progress to, -1
 // when none is free) and ends, with the file's listed size (kB). Any thread;

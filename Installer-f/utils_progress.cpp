@@ -1,7 +1,8 @@
 // The pace of a web run and the time it has left: what the streams received
 // and how long a small archive holds a stream, how fast a large one comes,
-// what a file and a kilobyte cost the unpack set. Only the seconds data
-// flowed or files were unpacked count: a wait for the network is no work.
+// what a file and a kilobyte cost the unpack set. The seconds the streams
+// were at work count, a server's stalls and the waits to ask it again among
+// them, and the seconds files were unpacked: a wait for the network is no work.
 #include "utils.h"
 #include "utils_internal.h"
 #include "UTL_clock.h"
@@ -29,8 +30,15 @@ static const float measured_after_seconds = 0.5f;
 // A large archive's first moments are no measure of the link: what the
 // sender's buffers held comes at once. Its pace is taken from then on.
 static const float warm_up_seconds = 0.5f;
+// ... and its bytes of those moments count once it has run this long.
+static const float settle_seconds = 5;
 
-static bool warmed_up(const grab_stream_meter& sm) { return xtim.elapsed - sm.start >= warm_up_seconds; }
+// A transfer that goes on from an earlier try's bytes is the link's measure
+// from its start: its burst is the same link after a stall.
+static bool warmed_up(const grab_stream_meter& sm)
+{
+	return sm.resumed_kb > 0 || xtim.elapsed - sm.start >= warm_up_seconds;
+}
 
 static bool is_large(float kb1) { return (int64_t)(kb1 * 1000) > grab_archive_in_memory_max; }
 
@@ -72,26 +80,8 @@ void grab_meter_begins(int stream, float kb1)
 {
 	grab_stream_meter& sm = g_grab.streams[stream].meter;
 	sm.start = sm.last = xtim.elapsed;
-	sm.kb = 0;
+	sm.kb = sm.resumed_kb = sm.warm_kb = 0;
 	sm.large = is_large(kb1);
-}
-
-// The seconds since `last` that data flowed, when bytes came now: none after a
-// longer gap, which was a wait. `last` becomes now.
-static float flowed_since(float& last)
-{
-	const float now = xtim.elapsed, gap = now - last;
-	last = now;
-	return gap >= 0 && gap < flow_grace_seconds ? gap : 0;
-}
-
-// The seconds a meter-wide clock adds for bytes that came on a stream after
-// `on_stream` seconds of its own: no more than since bytes last came anywhere.
-static float flowed_with(float& last, float on_stream)
-{
-	const float gap = xtim.elapsed - last;
-	last = xtim.elapsed;
-	return gap >= 0 && gap < on_stream ? gap : on_stream;
 }
 
 void grab_meter_received(int stream, int64_t bytes)
@@ -100,15 +90,15 @@ void grab_meter_received(int stream, int64_t bytes)
 	grab_meter& m = g_grab.meter;
 	grab_stream_meter& sm = g_grab.streams[stream].meter;
 	const float kb = bytes / 1000.0f;
-	// the time since the stream asked, or last received, is the time these bytes took
-	const float on_stream = flowed_since(sm.last);
 	m.received_kb += kb;
-	m.flow += flowed_with(m.flow_last, on_stream);
+	m.flow_last = xtim.elapsed;
 	sm.kb += kb;
-	if (!sm.large || !warmed_up(sm)) return;
-	m.large_kb += kb;
-	m.large_flow += flowed_with(m.large_last, on_stream);
-	m.large_stream_seconds += on_stream;
+	sm.last = xtim.elapsed;
+	if (!sm.large) return;
+	if (warmed_up(sm))
+		m.large_kb += kb;
+	else
+		sm.warm_kb += kb;
 }
 
 void grab_meter_done(int stream, int64_t rest_bytes)
@@ -121,13 +111,18 @@ void grab_meter_done(int stream, int64_t rest_bytes)
 	const bool again = f >= 0 && f < (int)m.received.size() && m.received[f];
 	if (f >= 0 && f < (int)m.received.size()) m.received[f] = 1;
 	if (sm.large) {
-		if (!again) m.large_done_kb += sm.kb;
+		if (!again) m.large_done_kb += sm.kb + sm.resumed_kb;
 	} else {
 		if (!again) ++m.small_done;
 		++m.small_timed;
 		m.small_seconds += std::max(0.0f, xtim.elapsed - sm.start);
 	}
-	sm.kb = 0;
+	sm.kb = sm.resumed_kb = 0;
+}
+
+void grab_meter_resumed(int stream, int64_t bytes)
+{
+	if (bytes > 0) g_grab.streams[stream].meter.resumed_kb = bytes / 1000.0f;
 }
 
 // A file is still to come: a stream works on one or takes the next, or one
@@ -145,6 +140,16 @@ static bool download_left()
 // unpack that follows is the work of the moment, with no rate.
 bool grab_data_flowing() { return xtim.elapsed - g_grab.meter.flow_last < flow_grace_seconds && download_left(); }
 
+// Whether stream st works on a download: its transfer runs (bytes come or
+// not), or it waits to ask a server again that answered and did not
+// deliver. A wait for the network is no work of the run's.
+static bool at_work(const grab_stream& st)
+{
+	if (!st.on || st.take || st.file < 0 || st.file >= (int)sim_info.size() || st.action != action_download) return false;
+	if (g_grab.files_held.count(st.file)) return false;
+	return http.busy(st.slot) || (st.failed && !st.net_wait);
+}
+
 void grab_meter_tick()
 {
 	grab_meter& m = g_grab.meter;
@@ -152,10 +157,30 @@ void grab_meter_tick()
 	float dt = m.last_tick < 0 ? 0 : now - m.last_tick;
 	m.last_tick = now;
 	if (dt < 0 || dt > meter_gap_seconds) dt = 0;
+	// The time streams were at work, stalls and waits for a server included:
+	// the rate and the time left are what a user waits, not what the link
+	// does at its best. The large archives' time counts once it warmed up.
+	int working = 0, large = 0;
+	for (grab_stream& st : g_grab.streams) {
+		if (!at_work(st)) continue;
+		++working;
+		large += st.meter.large && warmed_up(st.meter);
+		// its first moments' bytes count once it ran long enough to dilute
+		// their burst: a server that stalls after it sent them sent them all the same
+		if (st.meter.warm_kb > 0 && now - st.meter.start >= settle_seconds) {
+			m.large_kb += st.meter.warm_kb;
+			st.meter.warm_kb = 0;
+		}
+	}
+	if (working) m.flow += dt;
+	if (large) {
+		m.large_flow += dt;
+		m.large_stream_seconds += dt * (float)large;
+	}
 	const bool flowing = grab_data_flowing(), busy = !g_grab.files_held.empty();
 	if (flowing) m.flow_steps += dt;
 	if (busy) m.busy += dt;
-	if (flowing || busy) m.active += dt;
+	if (working || flowing || busy) m.active += dt;
 }
 
 // A slot's states: a worker claims an idle one, fills it and then marks it running.
@@ -260,12 +285,14 @@ static grab_work_left work_left(bool* grounded)
 		const file_version_struct& v = sim_info[st.file].versions.back();
 		if (!wanted(v)) continue;
 		w.tail_kb = std::max(w.tail_kb, v.kb2);
-		if (!st.meter.large || !http.busy(st.slot)) continue;
+		if (!st.meter.large) continue;
+		// what it holds of its file: its transfer's, or between two tries the part the client keeps
+		const float got = http.busy(st.slot) ? st.meter.kb + st.meter.resumed_kb : http.held(st.slot) / 1000.0f;
 		if (received(st.file))
-			large_more += v.kb1 - st.meter.kb;
+			large_more += v.kb1 - got;
 		else
-			large_running += st.meter.kb;
-		w.largest_kb = std::max(w.largest_kb, v.kb1 - st.meter.kb);
+			large_running += got;
+		w.largest_kb = std::max(w.largest_kb, v.kb1 - got);
 	}
 	for (const grab_retry& r : g_grab.retry_files) {
 		if (!received(r.file)) continue;

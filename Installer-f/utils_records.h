@@ -291,6 +291,8 @@ struct grab_stream_meter {
 	float start = 0;	// when the transfer began (xtim.elapsed)
 	float last = 0;		// ... or last received bytes
 	float kb = 0;		// kB of it received
+	float resumed_kb = 0;	// kB of its file that earlier tries brought, which it goes on from
+	float warm_kb = 0;	// kB of its first moments, not yet counted in the link's pace
 	int   large = 0;	// it goes to a file, not into memory
 };
 
@@ -323,8 +325,9 @@ struct grab_stream {
 };
 
 // What a run measures of its own pace, for the time left and the bar
-// (utils_progress.cpp): the work it has, and the seconds data flowed and
-// files were unpacked, never the seconds it waited for the network.
+// (utils_progress.cpp): the work it has, and the seconds its streams were at
+// work (a server's stalls and the waits to ask it again included) and files
+// were unpacked, never the seconds it waited for the network.
 struct grab_meter {
 	int   counted = 0;		// the run's work below is counted (its first pump step)
 	int   small_total = 0;		// archives to receive into memory
@@ -334,7 +337,7 @@ struct grab_meter {
 	std::vector<float> later_kb1, later_kb2;	// the largest archive and file from list index i on
 	float last_tick = -1;	// xtim.elapsed of the last pump step
 	float active = 0;		// seconds data flowed or files were unpacked
-	float flow = 0;			// seconds data flowed: between bytes that came close after each other
+	float flow = 0;			// seconds streams were at work: their transfers ran, or they waited to ask a server again
 	float flow_last = -1e9f;	// when bytes last came
 	float flow_steps = 0;	// seconds of pump steps while bytes came within the last two seconds
 	float received_kb = 0;	// every kB the streams took, lost ones too
@@ -344,9 +347,8 @@ struct grab_meter {
 	float small_seconds = 0;	// the time they held their streams
 	float large_done_kb = 0;	// kB of large archives received whole
 	float large_kb = 0;		// kB of large archives received past their first moments, lost ones too
-	float large_flow = 0;	// seconds such an archive came
-	float large_last = -1e9f;	// ... to such an archive
-	float large_stream_seconds = 0;	// seconds such archives came, summed over the streams receiving them at once
+	float large_flow = 0;	// seconds such an archive was at work, past its first moments
+	float large_stream_seconds = 0;	// ... summed over the streams at work on one at once
 	float busy = 0;			// seconds the unpack set had work
 };
 

@@ -31,7 +31,12 @@ grab_attempt grab_attempt_of(const http_failure& why, int server)
 	a.transfer = why;
 	a.why = failed_transfer;
 	const bool missing = why.kind == http_failed_status && (why.status == 404 || why.status == 410);
-	a.fault = missing ? grab_fault_missing : why.side() == http_side_network ? grab_fault_network : grab_fault_server;
+	// a proxy that could not reach the server says so with 500, 502 or 504: the server never answered
+	const bool unreached = !why.proxy.empty() && why.kind == http_failed_status &&
+	                       (why.status == 500 || why.status == 502 || why.status == 504);
+	a.fault = missing                                            ? grab_fault_missing
+	          : unreached || why.side() == http_side_network ? grab_fault_network
+	                                                           : grab_fault_server;
 	if (missing) a.why = failed_missing;
 	return a;
 }

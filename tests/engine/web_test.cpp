@@ -11,6 +11,7 @@
 #include "UTL_clock.h"
 #include "PLAT_files.h"
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <map>
 #include <set>
@@ -419,6 +420,44 @@ TEST_F(WebInstall, AMirrorWhereAFileDoesNotGrowLosesItToAnother)
 			}
 		}
 	}
+}
+
+// A mirror that goes silent after each 150 kB of a connection, each silence
+// ended by the client's bound: the time left, told some way in, counts the
+// silences to come, within twice the time the run then took. The clock runs
+// sixteen times faster than real time.
+TEST_F(WebInstall, TheTimeLeftCountsTheSilencesOfAServer)
+{
+	make_set("bench", "1 3000");	// one archive of about 1.5 MB
+	fetch_directory();
+	scan_and_choose();
+	TS_fault_server fs;
+	fs.files = out + "/mirror";
+	ASSERT_TRUE(fs.start(kFaulty, 80, dir + "fault")) << fs.error;
+	g_engine.server_name[0] = kFaulty;
+	g_engine.server_path[0] = "/shape/silent=150000/vantor_92102/";
+	g_engine.stg.num_servers = 1;
+	xtim.xtim_update();
+	const float base = xtim.elapsed;
+	float jumped = 0, said = NAN, said_at = 0;
+	grab_files_start();
+	const auto t0 = std::chrono::steady_clock::now();
+	while (grab_files(copy_dir) == grab_running) {
+		const float real = std::chrono::duration<float>(std::chrono::steady_clock::now() - t0).count();
+		ASSERT_LT(real, 120) << "the run never ended";
+		xtim.elapsed = base + 16 * real + jumped;
+		if (std::isnan(said) && g_grab.streams[0].tries.most >= 600000) {
+			said = grab_seconds_left(nullptr);
+			said_at = xtim.elapsed;
+		}
+		const float pause = grab_pause_left();
+		if (pause > 0) jumped += pause;
+		grab_files_wait(2);
+	}
+	EXPECT_EQ(0, stg.extract_error);
+	const float took = xtim.elapsed - said_at;
+	EXPECT_GE(said, took / 2) << "the run took " << took << " s more";
+	EXPECT_LE(said, took * 2) << "the run took " << took << " s more";
 }
 
 // The first transfer is cut short a second after it began, while the other

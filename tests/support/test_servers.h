@@ -300,6 +300,7 @@ struct TS_fault_server : TS_server {
 	int         rate = 0;	// when set before start: bytes a second for each file served from `files`
 	int         cut = 0;	// when set before start: each connection stops after this many body bytes of a file
 	std::string cut_how;	// ... by "close" (the default), "reset" or "silent"
+	std::vector<std::string> shapes;	// when set before start: "NAME:MODS", each a --shape of the script
 
 	bool start(const std::string& addr_, int port_, const std::string& work_, int lifetime = 120)
 	{
@@ -321,6 +322,10 @@ struct TS_fault_server : TS_server {
 				cmd.push_back(opt);
 				cmd.push_back(value);
 			}
+		for (const std::string& shape : shapes) {
+			cmd.push_back("--shape");
+			cmd.push_back(shape);
+		}
 		return launch(cmd, lifetime + 5);
 	}
 

@@ -6,6 +6,7 @@
 #include "main_globals.h"
 #include "main_net.h"
 #include "main_status.h"
+#include "main_wizard.h"
 #include "utils_site.h"
 #include "http.h"
 #include "io_utils.h"
@@ -84,11 +85,13 @@ struct DirectoryDownload : ::testing::Test {
 	}
 
 	// Steps until the directory is read or given up (a failed request is made
-	// again a second later), within a guard against hanging.
+	// again after its pause, which the test's clock, when in use, jumps over),
+	// within a guard against hanging.
 	int run(double guard_seconds = 120)
 	{
 		auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(guard_seconds);
 		for (int i = 0; std::chrono::steady_clock::now() < until && !app_done; ++i) {
+			if (xtim_clock_source == fake_clock && fake_us < g_flow.net.retry_after) fake_us = g_flow.net.retry_after;
 			UTL_download_directory();
 			if (stg.stage == stage_failed || stg.stage == stage_ready) return stg.stage;
 			if (i % 100 == 99) usleep(1000);
@@ -218,30 +221,40 @@ TEST_F(DirectoryDownload, ArchiveThatNeverUnpacksEndsInTheErrorText)
 {
 	// every mirror serves a damaged archive: a few tries, then the error text
 	wz_write(mirror + release + "/directory.txt.zip", "PK\x03\x04 this is not a zip archive at all");
+	use_clock(fake_clock);	// the pauses between the tries jumped over
 	EXPECT_EQ(run(), 2);
+	EXPECT_NE(net_problem_text().find("The installer cannot extract a file."), std::string::npos) << net_problem_text();
 	EXPECT_EQ(stg.num_servers, 3);
 	EXPECT_EQ(app_done, 0);
 	EXPECT_EQ(access((UTIL_run_folder() + "directory.txt.zip").c_str(), F_OK), -1);
 }
 
-TEST_F(DirectoryDownload, OnlyTheFailingMirrorLeftIsNamedAndAskedAgain)
+TEST_F(DirectoryDownload, ALoneMirrorAnswering503IsAskedAgainThenNamed)
 {
-	// one server, answering 503 through the proxy: the screen says so, and it
-	// is asked again after each pause, never given up on
+	// one server, answering 503 through the proxy: the screen says so, it is
+	// asked again after a longer pause each time, and then given up, named
 	wz_write(site + "serverlist9.txt", "A\n820 version\nSERVERS\nFINAL R\nSERVER 127.0.0.44/\nmirror\nbroken one\n");
 	use_clock(fake_clock);
-	for (int round = 1; round <= 3; ++round) {
+	for (int round = 1; round < grab_rounds_per_file; ++round) {
 		std::string text = until_waiting();
 		// the proxy passed the mirror's answer on: the mirror is named
 		EXPECT_NE(text.find("\n\n127.0.0.44 answered with an error: 503 Service"), std::string::npos) << text;
+		EXPECT_NE(text.find("I will try again in " + time_str(grab_pause_after(round + 1))), std::string::npos) << text;
 		EXPECT_EQ(stg.stage, 0);
 		fake_us += 31000000;
 	}
+	EXPECT_EQ(run(), 2);
+	EXPECT_EQ(net_problem_text().find("There was a problem reading information from the servers.\n\n127.0.0.44 answered with an "
+	                                  "error: 503 Service"), 0u) << net_problem_text();
+	EXPECT_NE(net_problem_text().find("Click Next to try again."), std::string::npos);
 	EXPECT_EQ(stg.num_servers, 1);
 	EXPECT_EQ(server_name[0], "127.0.0.44");	// the trailing "/" was cut, no fatal alert
 	EXPECT_EQ(server_path[0], "/mirrorR/");
 	EXPECT_EQ(stg.sel_server, 0);
 	EXPECT_EQ(app_done, 0);
+	net_directory_restart();	// Next asks again
+	EXPECT_EQ(stg.stage, 0);
+	EXPECT_EQ(net_problem_text(), "");
 }
 
 // The failing mirror (.44, second in the list) refuses the directory: the
@@ -287,7 +300,7 @@ TEST_F(DirectoryDownload, ASiteThatCannotBeReachedIsNamedAndAskedAgainUntilItAns
 		std::string text = until_waiting();
 		EXPECT_EQ(text.find("There was a problem reading information from the servers.\n\nThe proxy 127.0.0.41:81 "
 		                    "refused the connection. Please check the proxy settings under Prefs.\n\nI will try again "
-		                    "in " + time_str(grab_pause_after(round)) + ", or click Next to try again now."),
+		                    "in " + time_str(grab_pause_network(round)) + ", or click Next to try again now."),
 		          0u) << round << ": " << text;
 		fake_us += 31000000;
 	}
@@ -309,6 +322,67 @@ TEST_F(DirectoryDownload, ASiteThatCannotBeReachedIsNamedAndAskedAgainUntilItAns
 	xer.close();
 }
 
+// The server check behind the fault server as its proxy, the site and the
+// mirrors misbehaving as the archives' mirrors may: it keeps to their rules.
+// A server list or a head that trickles is given up after a few tries, named
+// as very slow; a directory file cut every 3,000 bytes goes on where it
+// stopped and is read; mirrors that all redirect it are given up, named. The
+// program's clock runs six times faster than real time, and the pauses
+// between tries are jumped over.
+TEST_F(DirectoryDownload, AMisbehavingServerIsHeldToTheRulesOfTheArchives)
+{
+	const struct {
+		const char* shape;	// the fault server's --shape
+		const char* folder;	// the mirrors' folder in the list
+		int         stage;
+		const char* cause;	// on the screen
+		const char* asked;	// the path ...
+		int         most;	// ... asked at most this often
+	} rows[] = {
+		{"serverlist9.txt:body-rate=2", "/", stage_failed, "www.tarrowfield.example is sending very slowly.", "/serverlist9.txt",
+		 grab_rounds_per_file},
+		{"serverlist9.txt:head-rate=2", "/", stage_failed, "www.tarrowfield.example is sending very slowly.", "/serverlist9.txt",
+		 grab_rounds_per_file},
+		{"directory.txt.zip:cut=3000", "/", stage_ready, "", "/directory.txt.zip", 20},
+		{"", "/moved/", stage_failed, " did not send the file but pointed elsewhere: 302 Moved Temporarily.", "/directory.txt.zip",
+		 3 * grab_rounds_per_file},
+	};
+	const std::string files = s.path + "faulty/";
+	wz_sh("mkdir -p '" + files + "' && cp -a '" + site + ".' '" + mirror + ".' '" + files + "'");
+	use_clock(fake_clock);
+	http.proxy_port = 8041;
+	for (const auto& row : rows) {
+		SCOPED_TRACE(std::string(row.shape) + " " + row.folder);
+		std::string list = wz_read(site + "serverlist9.txt");
+		for (size_t at = 0; (at = list.find("\n/\n", at)) != std::string::npos; at += strlen(row.folder) + 2)
+			list.replace(at, 3, "\n" + std::string(row.folder) + "\n");
+		wz_write(files + "serverlist9.txt", list);
+		TS_fault_server fs;
+		fs.files = fs.root = files;
+		if (*row.shape) fs.shapes = {row.shape};
+		ASSERT_TRUE(fs.start("127.0.0.41", 8041, s.path + "fault-" + std::to_string(&row - rows), 200)) << fs.error;
+		g_engine.stg.num_servers = servers_unknown;
+		g_engine.stg.stage = stage_fetch;
+		net_directory_restart();
+		const float base = xtim.elapsed;
+		const auto t0 = std::chrono::steady_clock::now();
+		double real = 0;
+		while (stg.stage != stage_failed && stg.stage != stage_ready && real < 120) {
+			real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+			xtim.elapsed = base + 6 * (float)real;
+			if (fake_us < g_flow.net.retry_after) fake_us = g_flow.net.retry_after;
+			UTL_download_directory();
+			usleep(1000);
+		}
+		EXPECT_EQ(stg.stage, row.stage) << net_problem_text();
+		EXPECT_NE(net_problem_text().find(row.cause), std::string::npos) << net_problem_text();
+		int asked = 0;
+		for (const std::string& head : fs.requests()) asked += head.find(row.asked) != std::string::npos;
+		EXPECT_GE(asked, 1);
+		EXPECT_LE(asked, row.most);
+	}
+}
+
 // A server's words on the screen, and the pauses between tries.
 TEST(ServerCheck, ReasonTextsAndPauses)
 {
@@ -319,9 +393,13 @@ TEST(ServerCheck, ReasonTextsAndPauses)
 	f.status = 503;
 	f.reason = "Busy\x1b[2J" + std::string(80, 'x');
 	EXPECT_EQ(net_cause_text(f), "m answered with an error: 503 Busy[2J" + std::string(33, 'x') + ".");
-	// the pauses between tries, the same for the server check and the download pump
-	const float pauses[] = {0, 1, 2, 4, 8, 16, 30, 30, 30};
-	for (int n = 0; n < 9; ++n) EXPECT_EQ(grab_pause_after(n), pauses[n]) << n;
+	// the pauses between tries, the same for the server check and the download
+	// pump: after a server's answers, and while no answer comes at all
+	const float pauses[] = {0, 1, 2, 4, 8, 16, 30, 30, 30}, waits[] = {0, 1, 2, 2, 2, 2, 2, 2, 2};
+	for (int n = 0; n < 9; ++n) {
+		EXPECT_EQ(grab_pause_after(n), pauses[n]) << n;
+		EXPECT_EQ(grab_pause_network(n), waits[n]) << n;
+	}
 }
 
 TEST_F(DirectoryDownload, ArchiveWithoutADirectoryFileIsThatMirrorsFailure)
@@ -334,7 +412,9 @@ TEST_F(DirectoryDownload, ArchiveWithoutADirectoryFileIsThatMirrorsFailure)
 	      "zip -q -X empty.zip directory.txt && mkdir page && echo '<html><body>Sign in</body></html>' > "
 	      "page/directory.txt && cd page && zip -q -X ../page.zip directory.txt");
 	// a page packed as the directory file is no newer format: no new installer is asked for
+	use_clock(fake_clock);	// the pauses between the tries jumped over
 	for (const char* archive : {"none.zip", "empty.zip", "page.zip"}) {
+		net_directory_restart();
 		wz_sh("cp '" + s.path + "z/" + archive + "' '" + mirror + release + "/directory.txt.zip'");
 		g_engine.stg.num_servers = servers_unknown;
 		g_engine.stg.stage = stage_fetch;

@@ -337,7 +337,7 @@ static void scenes()
 	// a hotel's network answers every request with its sign-in page
 	screen("update-servers-portal", net_get_updates, [] { fresh(); g_engine.stg.stage = stage_fetch; g_engine.stg.num_servers = servers_unknown; }, [] {
 		for (int i = 0; i < 3; ++i)
-			net_note_not_the_file(UTL_string_sub(UTL_translate_string("%1:server% answered with something that is not the "
+			net_note_not_the_file(http_slot_list, UTL_string_sub(UTL_translate_string("%1:server% answered with something that is not the "
 			                                                          "server list: perhaps this network asks you to "
 			                                                          "sign in first (open any web page in your browser).",
 			                                                          0),
