@@ -40,7 +40,8 @@ static void note_failed(int slot, const grab_attempt& a, const std::string& caus
 	net_check_record& net = g_flow.net;
 	const grab_verdict v = grab_try_failed(tries_of(slot), a, http.held(slot), false, servers_of(slot), pick_evenly);
 	if (v.next == grab_next_resume) {
-		xer << "Server check: cut short after " << a.transfer.brought << " more bytes; going on from where it stopped.\n";
+		if (grab_try_told(tries_of(slot).resumes))
+			xer << "Server check: cut short after " << a.transfer.brought << " more bytes; going on from where it stopped.\n";
 		return;
 	}
 	++net.failures;

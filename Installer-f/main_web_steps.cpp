@@ -145,7 +145,8 @@ static void web_install_screen(wizard_screen& s, float& totl_inst_rat)
 	}
 	if (said != g_flow.install_said) {
 		g_flow.install_said = said;
-		xer << "Install screen: " << said_names[said] << "\n";
+		// what the user is told of a wait or a failure, for support
+		xer << "Install screen: " << said_names[said] << (said == said_progress ? "" : ": " + UTL_log_safe(s.text)) << "\n";
 		xer.flush();
 	}
 	s.next = nullptr;

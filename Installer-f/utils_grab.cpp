@@ -503,14 +503,17 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 		st.retry_server = sel;
 		st.net_wait = 0;
 		st.retry_at = xtim.elapsed;
-		xer << "Cut short: " << UTL_log_safe(remote) << " from " << UTL_log_safe(server_name[sel]) << " after "
-		    << a.transfer.brought << " more bytes: stream " << i << " goes on from where it stopped.\n";
+		if (grab_try_told(st.tries.resumes))
+			xer << "Cut short: " << UTL_log_safe(remote) << " from " << UTL_log_safe(server_name[sel]) << " after "
+			    << a.transfer.brought << " more bytes: stream " << i << " goes on from where it stopped"
+			    << (st.tries.resumes > 1 ? " (" + std::to_string(st.tries.resumes) + " times)" : std::string()) << ".\n";
 		return 0;
 	}
 	g_grab.last_attempt = v.attempt;
 	g_grab.last_file = place_in_copy(destination);
 	st.failed_at = ++g_grab.failures;
-	if (v.for_network) st.answer_mark = g_grab.answers;
+	const bool no_answer = a.fault == grab_fault_network || a.fault == grab_fault_page;
+	if (no_answer) st.answer_mark = g_grab.answers;
 	if (v.next == grab_next_give_up) {
 		go_on_without(f, st.tries, destination);
 		return 1;
@@ -520,8 +523,8 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 	st.retry_at = xtim.elapsed + v.pause;
 	// a long outage is told as it begins and then now and again, not at every try
 	const int n = st.tries.net_fails;
-	if (v.for_network && n > 3 && (n & (n - 1))) return 0;
-	xer << (v.for_network ? "No answer for " : "No delivery of ") << UTL_log_safe(remote) << " from "
+	if (v.for_network && !grab_try_told(n)) return 0;
+	xer << (no_answer ? "No answer for " : "No delivery of ") << UTL_log_safe(remote) << " from "
 	    << UTL_log_safe(server_name[sel]);
 	if (a.transfer.kind == http_failed_status) xer << " (status " << a.transfer.status << ")";
 	if (v.attempt.transfer.kind == http_failed_slow) xer << " (below " << (int)http_floor_bytes << " bytes a second)";

@@ -249,6 +249,7 @@ struct grab_tries {
 	int          flowed = 0;	// a try brought bytes of it: the way to its server works, if by turns
 	grab_attempt telling;		// the failure that tells most so far (why -1: none)
 	int          net_fails = 0;	// failures in a row with no answer at all: the pause grows with them
+	int          resumes = 0;	// tries that grew it and were cut short: it went on from there
 	// Its progress: the most its held part (a server's) ever held, and where
 	// the floor's window across tries began and what the part held then.
 	int64_t      most = 0;

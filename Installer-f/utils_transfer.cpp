@@ -41,6 +41,8 @@ grab_attempt grab_attempt_of(const http_failure& why, int server)
 	return a;
 }
 
+bool grab_try_told(int n) { return n <= 3 || (n & (n - 1)) == 0; }
+
 static bool in_list(int server) { return server >= 0 && server < server_slots; }
 
 static unsigned every_server(int servers)
@@ -103,6 +105,7 @@ grab_verdict grab_try_failed(grab_tries& t, const grab_attempt& failed, int64_t 
 		t.flowed = 1;
 		t.net_fails = 0;
 		if (!slow) {
+			++t.resumes;
 			v.next = grab_next_resume;
 			v.server = a.server;
 			return v;
@@ -135,10 +138,10 @@ grab_verdict grab_try_failed(grab_tries& t, const grab_attempt& failed, int64_t 
 	}
 	stay = stay && in_list(a.server) && !(t.spent & (1u << a.server));
 	v.server = stay ? a.server : UTIL_pick_server(servers, a.server, draw, t.spent);
-	v.for_network = network;
-	if (network)
-		v.pause = grab_pause_network(++t.net_fails);
-	else
-		v.pause = grab_pause_after(in_list(v.server) ? t.count[v.server] + 1 : 1);
+	// while nothing answers, the network is asked again soon and cheaply; a
+	// failure charged to a server waits longer each time it is charged
+	if (network) ++t.net_fails;
+	v.for_network = network && !charged;
+	v.pause = v.for_network ? grab_pause_network(t.net_fails) : grab_pause_after(in_list(v.server) ? t.count[v.server] + 1 : 1);
 	return v;
 }

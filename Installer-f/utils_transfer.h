@@ -31,7 +31,7 @@ struct grab_verdict {
 	int   next = grab_next_again;
 	int   server = 0;		// the server the next try asks
 	float pause = 0;		// seconds before it
-	int   for_network = 0;	// the pause waits for the network: no answer came
+	int   for_network = 0;	// the pause waits for the network: no answer came, and none is charged
 	int   charged = 0;		// the failure counted against the server
 	grab_attempt attempt;	// the failure as the rule counted it (tries that each grew the part a
 	                    	// little, below the floor, count as a slow answer)
@@ -53,6 +53,10 @@ void grab_try_begins(grab_tries& t, int server);
 // pick_towards_top or pick_evenly, for another server.
 grab_verdict grab_try_failed(grab_tries& t, const grab_attempt& a, int64_t held, bool route_answered, int servers,
                              int draw);
+// Whether the n-th failure (or resume) of a kind in a row is one the log
+// tells: the first few, then now and again, so that a long outage, or a
+// server that cuts every few kB, is told without a line for each try.
+bool grab_try_told(int n);
 // What the client said of a failed transfer from server `server`, as the rule counts it.
 grab_attempt grab_attempt_of(const http_failure& why, int server);
 

@@ -64,7 +64,8 @@ Any answer above, shaped (MODS comma-separated; R may be a fraction, 0.2 is a by
   /shape/MODS/REST   the answer REST gets, with MODS: head-rate=R (its head sent at R bytes
                      a second), body-rate=R (its body so), cut=N, reset=N or silent=N (each
                      connection closed, reset or held silent after N body bytes), no-ranges
-                     (a Range is not heeded: 200 and the whole body)
+                     (a Range is not heeded: 200 and the whole body), files-only (a
+                     directory.txt.zip comes as it is: the mirror fails only the files)
   /moved/PATH        302 Moved Temporarily to /plain/PATH, the directory file's too
 
 As a mirror behind nothing, or as the proxy a program is told to use:
@@ -421,6 +422,8 @@ class Handler(socketserver.BaseRequestHandler):
             name, _, mods = rule.partition(":")
             if urllib.parse.unquote(target.split("?")[0]).endswith(name):
                 shaping.mods = parse_mods(mods)
+        if "files-only" in shaping.mods and target.split("?")[0].endswith("/directory.txt.zip"):
+            shaping.mods = {}
         if shaping.mods:
             sock = Shaped(sock, shaping.mods)
         kind = segs[1] if len(segs) > 1 else ""

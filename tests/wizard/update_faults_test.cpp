@@ -242,3 +242,68 @@ TEST_F(WebUpdateFaults, A503ForOneFileEndsTheRunAndCutsAndOutagesCostNothing)
 			EXPECT_EQ(md5_of(copy + rel), md5) << rel;
 		}
 }
+
+// Mirrors and networks that misbehave as real ones do, one run of the updater
+// each. A mirror that ignores ranges and cuts each connection, or one that
+// trickles, beside a good one (whose directory file is refused, so that the
+// files are asked of the bad one first): each file moves to the good one. A
+// network that answers everything with its sign-in page in the middle of the
+// run: the screen says so, and once the page lets requests through the run
+// goes on. Both mirrors answering 503 for two seconds: ridden out. Every run
+// ends exact, no file given up.
+TEST_F(WebUpdateFaults, MisbehavingMirrorsAndNetworksCostNoFile)
+{
+	const struct {
+		const char* name;
+		const char* bad;	// the first mirror's folder, the second's refusing the directory file when set
+		const char* network;	// what the network does once the run is under way, for a while
+		const char* told;	// what the install screen says then
+	} rows[] = {
+		{"ranges ignored, each connection cut", "/shape/cut=60000,no-ranges,files-only/", "", ""},
+		{"a trickle", "/shape/body-rate=1,files-only/", "", ""},
+		{"a sign-in page", "", "portal",
+		 "answered with something that is not the file: perhaps this network asks you to sign in first"},
+		{"503 for two seconds", "", "503", "answered with an error: 503"},
+	};
+	const std::string list = wz_read(web + "serverlist9.txt");
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		std::string changed = list;
+		if (*row.bad) {
+			changed.replace(changed.find("SERVER 127.0.0.46\n/\n"), 20, "SERVER 127.0.0.46\n" + std::string(row.bad) + "\n");
+			changed.replace(changed.find("SERVER 127.0.0.47\n/\n"), 20, "SERVER 127.0.0.47\n/unavailable/directory.txt.zip/\n");
+		}
+		wz_write(web + "serverlist9.txt", changed);
+		wz_write(switch_file, "up");
+		ASSERT_EQ(wz_sh("rm -f '" + copy + "Resources/objects/part '*.obj"), 0);
+		net.stop();
+		ASSERT_TRUE(net.start("127.0.0.45", 80, s.path + "fault-" + std::to_string(&row - rows), 200)) << net.error;
+		wz_program p;
+		start_update(p);
+		if (HasFatalFailure()) return;
+		if (*row.network) {
+			ASSERT_TRUE(p.wait_log("EXPANDING file ", 60)) << p.log_text();
+			size_t at = p.log_text().size();
+			wz_write(switch_file, row.network);
+			ASSERT_TRUE(p.wait_log("Install screen: trying another server: I could not download ", 60, at)) << p.log_text();
+			const std::string log = p.log_text();
+			const size_t said = log.find("Install screen: trying another server: ", at);
+			EXPECT_NE(log.substr(said, log.find('\n', said) - said).find(row.told), std::string::npos) << log.substr(said);
+			if (std::string(row.network) == "503") std::this_thread::sleep_for(std::chrono::seconds(2));	// the outage's length
+			wz_write(switch_file, "up");
+		}
+		ASSERT_TRUE(p.wait_log("Wizard screen: Finished Web Update", 120)) << p.log_text();
+		quit(p);
+		const std::string log = p.log_text();
+		EXPECT_NE(log.find("Finish text: I have finished updating"), std::string::npos) << log;
+		EXPECT_EQ(wz_count(log, "Giving up on "), 0) << log;
+		for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt")) EXPECT_EQ(md5_of(copy + rel), md5) << rel;
+		if (*row.bad) {	// the bad mirror was asked for files, each file a few times at most
+			int asked = 0;
+			for (const std::string& head : net.requests())
+				asked += head.find(" http://127.0.0.46/") != std::string::npos && head.find(".obj.zip") != std::string::npos;
+			EXPECT_GE(asked, 1);
+			EXPECT_LE(asked, 2 * 3 * grab_rounds_per_file);
+		}
+	}
+}
