@@ -398,7 +398,7 @@ TEST_F(WebInstall, AMirrorWhereAFileDoesNotGrowLosesItToAnother)
 			scan_and_choose();
 			TS_fault_server fs;
 			fs.files = out + "/mirror";	// served as files are: a Range is heeded where the row does not say otherwise
-			ASSERT_TRUE(fs.start(kFaulty, 80, dir + "fault")) << fs.error;
+			ASSERT_TRUE(fs.start(kFaultyAddr, TS_port(), dir + "fault")) << fs.error;
 			g_engine.server_name[0] = kFaulty;
 			g_engine.server_path[0] = "/shape/" + std::string(row.shape) + "/vantor_92102/";
 			if (alone) g_engine.stg.num_servers = 1;
@@ -433,7 +433,7 @@ TEST_F(WebInstall, TheTimeLeftCountsTheSilencesOfAServer)
 	scan_and_choose();
 	TS_fault_server fs;
 	fs.files = out + "/mirror";
-	ASSERT_TRUE(fs.start(kFaulty, 80, dir + "fault")) << fs.error;
+	ASSERT_TRUE(fs.start(kFaultyAddr, TS_port(), dir + "fault")) << fs.error;
 	g_engine.server_name[0] = kFaulty;
 	g_engine.server_path[0] = "/shape/silent=150000/vantor_92102/";
 	g_engine.stg.num_servers = 1;

@@ -277,7 +277,7 @@ TEST_F(WebUpdateFaults, MisbehavingMirrorsAndNetworksCostNoFile)
 		wz_write(switch_file, "up");
 		ASSERT_EQ(wz_sh("rm -f '" + copy + "Resources/objects/part '*.obj"), 0);
 		net.stop();
-		ASSERT_TRUE(net.start("127.0.0.45", 80, s.path + "fault-" + std::to_string(&row - rows), 200)) << net.error;
+		ASSERT_TRUE(net.start("127.0.0.45", TS_port(), s.path + "fault-" + std::to_string(&row - rows), 200)) << net.error;
 		wz_program p;
 		start_update(p);
 		if (HasFatalFailure()) return;
