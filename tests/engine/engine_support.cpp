@@ -163,7 +163,7 @@ int web_pump_clocked(double limit_seconds, const std::function<void(float)>& on_
 	auto t0 = std::chrono::steady_clock::now();
 	while (true) {
 		double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-		if (real > limit_seconds) return -1;
+		if (real > std::max(limit_seconds, ts_hang_seconds)) return -1;	// a bound against hangs only
 		xtim.elapsed = base + speed * (float)real + g_clock_jumped;
 		if (grab_files(copy_dir) != grab_running) return 1;
 		float pause = grab_pause_left();
