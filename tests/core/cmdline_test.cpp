@@ -2,6 +2,7 @@
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
 #include "core_support.h"
+#include "../support/hang_bound.h"
 
 static void fresh_cmdline() { cmdline.opts.clear(); }
 
@@ -102,10 +103,15 @@ TEST(Cmdline, UnknownOptionsRun)
 	std::string dir = core_test_dir("cmdline_unknown");
 	std::string out;
 	// The program writes its log beside itself and runs until told to quit:
-	// a copy in the test's folder with the resources, ended by the quit signal.
+	// a copy in the test's folder with the resources, sent one quit signal once
+	// its first screen is up (a second one would end it at once, as timeout's
+	// signal to its whole group does).
+	const std::string tenths = std::to_string((int)(10 * ts_hang_seconds));
 	EXPECT_EQ(core_run("cp '" + program() + "' '" + dir + "/' && ln -sfn '" VANTOR_BINARY_DIR "/Resources' '" + dir +
-	                   "/Resources' && cd '" + dir + "' && timeout --preserve-status -s TERM 10 "
-	                   "./vantor-installer --fps_test --lang=en --bogus=1 = == -path /nowhere '' --pref:x=1 </dev/null", &out), 0);
+	                   "/Resources' && cd '" + dir + "' && { ./vantor-installer --fps_test --lang=en --bogus=1 = == "
+	                   "-path /nowhere '' --pref:x=1 </dev/null & p=$!; i=0; until grep -qs 'Wizard screen:' "
+	                   "'Vantor Installer Log.txt' || ! kill -0 $p 2>/dev/null || [ $i -ge " + tenths + " ]; do sleep 0.1; "
+	                   "i=$((i+1)); done; kill -TERM $p; wait $p; }", &out), 0);
 	std::string log = core_read_file(dir + "/Vantor Installer Log.txt");
 	EXPECT_NE(log.find("'--bogus'='1'"), std::string::npos) << log;
 }
