@@ -313,6 +313,8 @@ static std::string error_text(int kind)
 		                        "them again.")
 		                    : T("This fault is on the DVD, not in your copy: a repair from the same DVD would meet it "
 		                        "again.");
+	if (on_disc)
+		text += "\n\n" + T("Clean the DVD and try again; if the fault stays, ask for a new DVD where you got this one.");
 	if (on_disc < failed.size() || !left.empty() || num_install_errors > (int)failed.size())
 		text += std::string(on_disc ? "\n\n" : "") +
 		        T("You can click Back and use the repair and add-remove scenery functions to try to reinstall any "

@@ -42,7 +42,9 @@ static void words_read_well(const std::string& out, const std::string& l)
 	             {"prompt-disc-damaged", "L'archivio di questo file sul DVD numero 1 è danneggiato", "Italian"},
 	             {"prompt-disc-damaged", "El paquete de este archivo en el DVD número 1 está dañado", "Spanish"},
 	             {"prompt-install-error", "I could not read the archive of this file from DVD number 1: Input/output error."},
-	             {"repair-done-damaged", "Airfoils/foil_022.afl This fault is on the DVD, not in your copy"},
+	             {"repair-done-damaged", "Airfoils/foil_022.afl This fault is on the DVD, not in your copy: a repair from the same "
+	                                     "DVD would meet it again. Clean the DVD and try again; if the fault stays"},
+	             {"repair-done-damaged", "Reinigen Sie die DVD und versuchen Sie es erneut", "German"},
 	             {"repair-confirm", "there is nothing to repair."},
 	             {"repair-confirm-files", "Click Next to begin repairing Vantor."},
 	             {"demo-install-moving", "About 60 seconds left in the install"},
