@@ -460,11 +460,9 @@ static bool web_page(bool in_memory, const std::string& body, const std::string&
 	std::string head = in_memory ? body.substr(0, 512) : std::string();
 	if (!in_memory) {
 		char buf[512];
-		FILE* f = fopen(archive.c_str(), "rb");
-		if (f) {
-			head.assign(buf, fread(buf, 1, sizeof(buf), f));
-			(void)fclose(f);	// only read: its close tells nothing
-		}
+		archive_file f;
+		const int64_t got = f.open(archive) ? 0 : f.read_at(buf, sizeof(buf), 0);
+		if (got > 0) head.assign(buf, (size_t)got);
 	}
 	if (zip_bytes_are_zip(head)) return false;
 	size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;	// a byte-order mark

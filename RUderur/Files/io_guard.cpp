@@ -221,9 +221,12 @@ archive_file::~archive_file()
 
 int archive_file::open(const std::string& path)
 {
-	fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	// an archive the run keeps is a file of its own: a link in its place is
+	// not followed, a pipe not waited on, a device not read
+	fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 	struct stat st;
 	if (fd < 0 || fstat(fd, &st) != 0) return errno;
+	if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 	size = (uint64_t)st.st_size;
 	return 0;
 }

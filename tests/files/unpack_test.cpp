@@ -424,6 +424,14 @@ TEST(Unpack, AReadThatFailsIsItsErrnoAndAShortOneIsReadOn)
 				EXPECT_TRUE(read_file(o + "f.bin") == want) << "the file unpacked whole";
 			}
 		}
+	// a link, a pipe or a folder in an archive's place is not read through
+	ASSERT_EQ(sh("cd '" + d.path + "' && ln -s f.zip link.zip && ln -s f.7z link.7z && mkfifo pipe.zip && mkdir dir.zip"), 0);
+	for (const char* archive : {"link.zip", "link.7z", "pipe.zip", "dir.zip"}) {
+		sh("rm -rf '" + o + "' && mkdir '" + o + "'");
+		const std::string a = d.path + archive;
+		EXPECT_NE(0, std::string(archive) == "link.7z" ? p7z_to_file(a, o, nullptr, 0) : zip_to_file(a, o, nullptr, 0)) << archive;
+		EXPECT_TRUE(names_in(o).empty()) << archive;
+	}
 }
 #endif
 
