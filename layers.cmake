@@ -132,7 +132,7 @@ vantor_layer(vantor_engine
     Installer-f/utils_checksum.cpp Installer-f/utils_choose.cpp Installer-f/utils_directory.cpp
     Installer-f/utils_dvd.cpp Installer-f/utils_folders.cpp Installer-f/utils_grab.cpp
     Installer-f/utils_lock.cpp Installer-f/utils_progress.cpp Installer-f/utils_room.cpp Installer-f/utils_run_files.cpp Installer-f/utils_servers.cpp
-    Installer-f/utils_transfer.cpp
+    Installer-f/utils_transfer.cpp Installer-f/utils_probe.cpp
     Installer-f/utils_site.cpp
     Installer-f/utils_state.cpp Installer-f/utils_unpack.cpp
   HEADERS

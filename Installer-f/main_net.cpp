@@ -38,7 +38,9 @@ static void give_up(const std::string& cause);
 static void note_failed(int slot, const grab_attempt& a, const std::string& cause)
 {
 	net_check_record& net = g_flow.net;
-	const grab_verdict v = grab_try_failed(tries_of(slot), a, http.held(slot), false, servers_of(slot), pick_evenly);
+	const grab_verdict v = grab_try_failed(tries_of(slot), a, http.held(slot), servers_of(slot), pick_evenly, xtim.elapsed);
+	net.no_floor[slot] = v.no_floor;
+	net.slow_note = v.next == grab_next_resume && v.no_floor ? net_cause_text(v.attempt.transfer) : std::string();
 	if (v.next == grab_next_resume) {
 		if (grab_try_told(tries_of(slot).resumes))
 			xer << "Server check: cut short after " << a.transfer.brought << " more bytes; going on from where it stopped.\n";
@@ -64,15 +66,80 @@ static void note_failed(int slot, const grab_attempt& a, const std::string& caus
 	}
 }
 
-void net_note_failure(int slot) { note_failed(slot, grab_attempt_of(http.failure(slot), server_of(slot)), ""); }
+static void judge(int slot, const grab_attempt& a);
 
-void net_note_not_the_file(int slot, const std::string& cause)
+void net_note_failure(int slot)
+{
+	const grab_attempt a = grab_attempt_of(http.failure(slot), server_of(slot));
+	// no server it may ask answered: whether the way to them works, asking tells
+	if (grab_try_waits(tries_of(slot), a, servers_of(slot)))
+		judge(slot, a);
+	else
+		note_failed(slot, a, "");
+}
+
+void net_note_page(int slot, int says)
 {
 	grab_attempt a;
-	a.fault = grab_fault_page;
+	a.fault = says == grab_probe_answers ? grab_fault_server : grab_fault_page;
 	a.why = failed_transfer;
+	a.page = 1;
 	a.server = server_of(slot);
+	const bool list = slot == http_slot_list;
+	const std::string server = list ? std::string(net_site_host) : server_name[a.server];
+	// the server's own page is said as what it is; the network's says what to do
+	std::string cause;
+	if (a.fault == grab_fault_server)
+		cause = UTL_string_sub(list ? T("%1:server% sent a web page in place of the server list.")
+		                            : T("%1:server% sent a web page in place of the directory file."),
+		                       server);
+	else
+		cause = UTL_string_sub(list ? T("%1:server% answered with something that is not the server list: perhaps this "
+		                                "network asks you to sign in first (open any web page in your browser).")
+		                            : T("%1:server% answered with something that is not the directory file: perhaps "
+		                                "this network asks you to sign in first (open any web page in your browser)."),
+		                       server);
 	note_failed(slot, a, cause);
+}
+
+// What came of a try on `slot` is counted once the probe's word on it came.
+static void judge(int slot, const grab_attempt& a)
+{
+	g_flow.net.judging = slot;
+	g_flow.net.judged_since = xtim.elapsed;
+	g_flow.net.judged = a;
+}
+
+// A web page came whole on `slot` where its file should be: the server is
+// asked whether it answers as it did before the page is counted.
+static void judge_page(int slot)
+{
+	grab_attempt a;
+	a.page = 1;
+	a.server = server_of(slot);
+	judge(slot, a);
+}
+
+// While a try is judged: true until the probe's word came and was counted.
+static bool judging()
+{
+	net_check_record& net = g_flow.net;
+	if (net.judging < 0) return false;
+	const int slot = net.judging;
+	const int server = slot == http_slot_list ? grab_probe_site : server_of(slot);
+	// the other of the check's two slots: this one may hold a part of its file
+	const int says = grab_probe(server, !net.judged.page, net.judged_since,
+	                            slot == http_slot_list ? http_slot_directory : http_slot_list);
+	if (says == grab_probe_pending) return true;
+	net.judging = -1;
+	if (net.judged.page) {
+		net_note_page(slot, says);
+	} else {
+		grab_attempt a = net.judged;
+		a.witnessed = says == grab_probe_answers;
+		note_failed(slot, a, "");
+	}
+	return true;
 }
 
 // Asking again cannot mend it by itself: the screen says why, and Next asks afresh.
@@ -98,6 +165,8 @@ static void forget_failures()
 	net.failure_cause.clear();
 	net.retry_after = 0;
 	net.cause_logged.clear();
+	net.no_floor[0] = net.no_floor[1] = 0;
+	net.slow_note.clear();
 }
 
 // A request was answered.
@@ -125,6 +194,8 @@ void net_directory_restart()
 	net.list_tries = grab_tries();
 	net.dir_tries = grab_tries();
 	net.gave_up_cause.clear();
+	net.judging = -1;
+	grab_probe_forget();	// what the site and the mirrors gave is asked again
 	UTIL_directory_restart();
 }
 
@@ -142,6 +213,8 @@ static void follow_route()
 		// what the tries came to was the old way's
 		net.list_tries = grab_tries();
 		net.dir_tries = grab_tries();
+		net.judging = -1;
+		grab_probe_forget();
 	}
 	net.route_known = true;
 	net.route_asked = route;
@@ -170,7 +243,10 @@ static void fetch_server_list()
 {
 	std::string local = UTIL_run_folder() + "serverlist9.txt";
 	if (waiting_to_retry()) return;
-	if (!http.busy(http_slot_list)) grab_try_begins(g_flow.net.list_tries, 0);
+	if (!http.busy(http_slot_list)) {
+		grab_try_begins(g_flow.net.list_tries, 0, xtim.elapsed);
+		http.set_floor(http_slot_list, !g_flow.net.no_floor[http_slot_list]);
+	}
 	int got = http.net_check(http_slot_list, net_site_host, "/serverlist9.txt", local, http_list_limit);
 	if (got == http_running) return;
 	if (got == http_failed && http.local_error(http_slot_list)) {
@@ -188,15 +264,12 @@ static void fetch_server_list()
 	int r = net_read_server_list(local, &address);
 	if (r == net_list_not_a_list) {
 		// a network that asks to sign in first answers every address with its own page
-		net_note_not_the_file(http_slot_list,
-		                      UTL_string_sub(T("%1:server% answered with something that is not the server list: perhaps "
-		                                       "this network asks you to sign in first (open any web page in your "
-		                                       "browser)."),
-		                                     net_site_host));
+		judge_page(http_slot_list);
 		return;
 	}
 	note_answer();
 	g_flow.net.list_tries = grab_tries();
+	grab_probe_given(grab_probe_site);
 	if (r == net_list_bad_header) {
 		UTIL_servers_forget();
 		new_format(local);
@@ -233,7 +306,10 @@ static void fetch_directory()
 	std::string zip = UTIL_run_folder() + "directory.txt.zip";
 	int sel = stg.sel_server;
 	if (waiting_to_retry()) return;
-	if (!http.busy(http_slot_directory)) grab_try_begins(g_flow.net.dir_tries, sel);
+	if (!http.busy(http_slot_directory)) {
+		grab_try_begins(g_flow.net.dir_tries, sel, xtim.elapsed);
+		http.set_floor(http_slot_directory, !g_flow.net.no_floor[http_slot_directory]);
+	}
 	int r = http.net_check(http_slot_directory, server_name[sel], server_path[sel] + "directory.txt.zip", zip, http_directory_limit);
 	if (r == http_running) return;
 	if (r == http_failed && http.local_error(http_slot_directory)) {
@@ -245,14 +321,10 @@ static void fetch_directory()
 		net_note_failure(http_slot_directory);
 		return;
 	}
-	if (!zip_file_is_zip(zip)) {
-		// not an archive at all: a sign-in page, say; asked again like any failure, of another mirror
+	if (!zip_file_is_zip(zip) && grab_is_web_page(nullptr, zip)) {
+		// a web page: the network's sign-in page, or the mirror's own; asking tells
 		(void)delete_file(zip);	// one left goes with the run folder, and the next fetch replaces it
-		net_note_not_the_file(http_slot_directory,
-		                      UTL_string_sub(T("%1:server% answered with something that is not the directory file: "
-		                                       "perhaps this network asks you to sign in first (open any web page in "
-		                                       "your browser)."),
-		                                     server_name[sel]));
+		judge_page(http_slot_directory);
 		return;
 	}
 	note_answer();
@@ -260,6 +332,7 @@ static void fetch_directory()
 	(void)delete_file(zip);	// one left goes with the run folder
 	if (err == 0) {
 		g_flow.net.dir_tries = grab_tries();
+		grab_probe_given(sel);
 		UTIL_directory_fetched();
 		return;
 	}
@@ -283,6 +356,7 @@ void UTL_download_directory()
 {
 	if (stg.stage == stage_failed) return;	// given up: the screen shows the error text
 	follow_route();
+	if (judging()) return;
 	if (stg.num_servers == servers_unknown) {
 		fetch_server_list();
 		return;
@@ -345,6 +419,8 @@ std::string net_cause_text(const http_failure& f)
 	default: return "";
 	}
 }
+
+std::string net_slow_text() { return stg.stage == stage_fetch ? g_flow.net.slow_note : std::string(); }
 
 int net_has_problem() { return stg.stage == stage_failed || (stg.stage == stage_fetch && g_flow.net.failures > 0); }
 

@@ -31,11 +31,12 @@ int net_read_server_list(const std::string& path, std::string* address);
 // that grew what it holds goes on at once; one with no answer at all (or a
 // network's sign-in page) is made again every few seconds for as long as it
 // takes; one a server answered and did not deliver (an error, a redirect, a
-// trickle, an archive that does not unpack) is made again after a pause, and
-// once every server failed it a few times stg.stage becomes stage_failed,
-// with the cause said; so it does for what asking again cannot mend (a list
-// without servers, a temporary folder that takes nothing). Changed proxy
-// settings take effect at once.
+// trickle, an archive that does not unpack, a web page of its own) is made
+// again after a pause, and once every server failed it a few times stg.stage
+// becomes stage_failed, with the cause said; so it does for what asking again
+// cannot mend (a list without servers, a temporary folder that takes
+// nothing). A web page where the file should be is judged by asking the site
+// again (grab_probe). Changed proxy settings take effect at once.
 void UTL_download_directory();
 
 // The directory archive's progress on its slot: -1 when the reply gave no
@@ -58,12 +59,15 @@ int net_has_problem();
 // The screen's text for that problem: what failed and how it is tried again
 // (when, or with Next); empty without a problem.
 std::string net_problem_text();
+// While a request goes on below the floor, that its server sends very slowly; else empty.
+std::string net_slow_text();
 
 // Counts a failed request of `slot` (http.failure says why) and pauses the next.
 void net_note_failure(int slot);
-// The same for an answer that came whole and was not the file asked for (a
-// network's sign-in page, say): `cause` says so in the user's words.
-void net_note_not_the_file(int slot, const std::string& cause);
+// The same for a web page that came whole on `slot` where its file should be,
+// as asking judged it (grab_probe_says): the server's own page, or the
+// network's (a sign-in page).
+void net_note_page(int slot, int says);
 // The pauses are measured on the program's clock (xtim_class::microsecs).
 
 // The server check's count of failures and its pause, kept in the flow's
@@ -77,6 +81,15 @@ struct net_check_record {
 	std::string        route_asked;	// the proxy settings the requests went out with
 	std::string        cause_logged;	// the last cause written to the log
 	std::string        gave_up_cause;	// why asking again cannot mend it by itself (stage_failed), in the user's words
+	// A web page came on this slot where its file should be, or no server
+	// answered its request: the probe judges what came of that try.
+	int                judging = -1;
+	float              judged_since = 0;	// ... which came then (xtim.elapsed)
+	grab_attempt       judged;		// ... the try as it came
+	// The request of each slot goes on below the floor: no other server is
+	// known to send it faster (grab_verdict); and the screen says so.
+	int                no_floor[2] = {0, 0};
+	std::string        slow_note;
 	int                no_beta = 0;	// betas were asked for, the list offers none: its release is taken
 };
 

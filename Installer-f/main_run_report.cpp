@@ -43,6 +43,8 @@ std::string run_quiet_line(const std::string& file)
 static std::string attempt_text(const grab_attempt& a)
 {
 	const std::string server = a.server >= 0 && a.server < server_slots ? server_name[a.server] : std::string();
+	if (a.page && a.fault != grab_fault_page)	// asking showed the server sends it
+		return UTL_string_sub(T("%1:server% sent a web page in place of the file."), server);
 	if (a.fault == grab_fault_page)
 		return UTL_string_sub(T("%1:server% answered with something that is not the file: perhaps this network asks you "
 		                        "to sign in first (open any web page in your browser)."),
@@ -59,13 +61,12 @@ static std::string attempt_text(const grab_attempt& a)
 std::string run_failed_text()
 {
 	std::string file;
-	const grab_attempt& a = grab_last_attempt(file);
-	// no answer at all is waited out; a proxy's error for the server did come, and is told as such
-	const bool no_answer = (a.fault == grab_fault_network && a.transfer.kind != http_failed_status) || a.fault == grab_fault_page;
+	bool for_network = false;	// every server it may ask was asked, and none answered
+	const grab_attempt& a = grab_last_attempt(file, &for_network);
 	return UTL_string_sub(T("I could not download %1:file% just now: %2:cause%"),
 	                      wizard_shown_name(file, wizard_text_width), attempt_text(a)) + "\n\n" +
-	       (no_answer ? T("I am waiting for the network, and asking again.")
-	                  : T("I am trying again, from another server where there is one."));
+	       (for_network ? T("I am waiting for the network, and asking again.")
+	                    : T("I am trying again, from another server where there is one."));
 }
 
 // A file the run did not install, as the user knows it: its path in the copy.
@@ -160,8 +161,9 @@ static int advice_for(const grab_not_installed& f)
 		// lacks the file as the release spells it is the site's
 		return f.attempt.code == err_path_outside || (f.attempt.code > 0 && f.attempt.code < err_zip_open) ? advice_mend
 		                                                                                                    : advice_tell;
+	// a server that sends a web page of its own in place of the file does so until its site mends it
+	case failed_transfer: return f.attempt.page ? advice_tell : advice_wait;
 	case failed_missing:
-	case failed_transfer:
 	case failed_changed: return advice_wait;
 	case failed_stopped: return advice_none;
 	default: return advice_tell;

@@ -28,8 +28,10 @@ int web_directory_step(wizard_screen& s, wizard_func self, const std::string& co
 		s.next = self;	// Next asks again at once
 		return 0;
 	}
+	// a request that goes on below the floor: the server that sends it so is named
+	const std::string slow = net_slow_text().empty() ? "" : "\n\n" + net_slow_text();
 	if (stg.num_servers == servers_unknown) {
-		s.text = T("I am contacting") + " " + net_site_host + " " + contacting;
+		s.text = T("I am contacting") + " " + net_site_host + " " + contacting + slow;
 		return 0;
 	}
 	if (stg.stage == stage_read) {
@@ -46,7 +48,7 @@ int web_directory_step(wizard_screen& s, wizard_func self, const std::string& co
 		                                   "am %1:progress%% done checking."), int_str(percent));
 	s.progress = fraction;
 	int sel = stg.sel_server >= 0 && stg.sel_server < server_slots ? stg.sel_server : 0;
-	s.text = UTL_string_sub(downloading_text, server_name[sel]);
+	s.text = UTL_string_sub(downloading_text, server_name[sel]) + slow;
 	return 0;
 }
 
@@ -107,17 +109,19 @@ static void web_install_screen(wizard_screen& s, float& totl_inst_rat)
 
 	// said once the run has measured what it rests on, in whole seconds rounded up
 	std::string time_line;
-	if (grounded && !grab_data_flowing()) {
-		time_line = UTL_string_sub(T("About %1:time% left in the install."), time_str(left > 1 ? ceilf(left) : 1, 1));	// no rate while none flows
+	const int streams = grab_streams_receiving();
+	const float rate = grab_rate_kbps();
+	// no rate while none flows, or before one is measured; the streams told are those receiving
+	if (grounded && (!grab_data_flowing() || !(rate >= 1) || streams < 1)) {
+		time_line = UTL_string_sub(T("About %1:time% left in the install."), time_str(left > 1 ? ceilf(left) : 1, 1));
 	} else if (grounded) {
-		const int streams = grab_streams_on();
 		time_line = UTL_string_sub(
 			UTL_translate_plural(streams,
 			                     "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
 			                     "download stream.",
 			                     "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
 			                     "simultaneous download streams."),
-			time_str(left > 1 ? ceilf(left) : 1, 1), rate_str(grab_rate_kbps()), int_str(streams));	// the Russian "about" takes the genitive
+			time_str(left > 1 ? ceilf(left) : 1, 1), rate_str(rate), int_str(streams));	// the Russian "about" takes the genitive
 	}
 	int percent = (int)(totl_inst_rat * 100);
 	if (stg.log_actions && percent != g_flow.bar_logged) {

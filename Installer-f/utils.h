@@ -250,6 +250,7 @@ struct grab_work_left {
 	float file_cost = 0;	// seconds a worker spends on a file ...
 	float kb_cost = 0;		// ... and on a kB of it
 	float workers = 1;		// workers the unpack set keeps busy at once
+	float slowest_left = 0;	// seconds the slowest transfer under way needs at its own pace
 };
 // The seconds that work takes: the downloads with the last file's unpack, or
 // the unpack set's files, whichever ends later; NAN where a rate the work
@@ -260,8 +261,10 @@ float grab_estimate_left(const grab_work_left& work);
 float grab_seconds_left(bool* grounded);
 // Seconds of the run in which data flowed or files were unpacked.
 float grab_active_seconds();
-// kB a second the streams received while data flowed; 0 before it is known.
+// kB a second the streams received of late while they worked; 0 before it is known.
 float grab_rate_kbps();
+// How many streams received bytes within the last two seconds.
+int grab_streams_receiving();
 // A server sent bytes within the last two seconds, and a file is still to come.
 bool  grab_data_flowing();
 // The file an unpack of the set writes now, the one with the most still to
@@ -274,10 +277,9 @@ bool  grab_unpack_shown(std::string& file, float& share);
 // follows a failure with no answer at all.
 float grab_pause_left(bool* for_network = nullptr);
 // The last failed attempt of the run (while stg.download_error is set), and
-// the file it was at, by its place in the copy.
-const grab_attempt& grab_last_attempt(std::string& file);
-// How many of the streams are switched on.
-int grab_streams_on();
+// the file it was at, by its place in the copy. for_network (optional): it
+// waits for the network, every server it may ask asked and none answering.
+const grab_attempt& grab_last_attempt(std::string& file, bool* for_network = nullptr);
 // The seconds the transfer of the file shown (crnt_file_path) has received
 // nothing, and the server it was asked of; 0 when it is not downloading.
 float grab_shown_quiet(std::string& server);

@@ -278,6 +278,7 @@ void grab_files_start()
 void grab_files_stop()
 {
 	grab_discard_archives();
+	grab_probe_cancel();	// it may run in a stream's slot
 	drop_transfers();	// a cancelled run must not hand its transfers to this one
 	drop_unpacks();
 	carry_unchecked();
@@ -294,6 +295,7 @@ void grab_files_stop()
 	}
 	g_grab.answers = 0;
 	g_grab.last_attempt = grab_attempt();
+	g_grab.last_for_network = 0;
 	g_grab.last_file.clear();
 	g_grab.taken = 0;
 	g_grab.failures = 0;
@@ -341,12 +343,8 @@ bool grab_local_write_error(int err)
 	return err == ENOSPC || err == EDQUOT || err == EROFS || err == EACCES || err == EPERM || err == EFBIG;
 }
 
-// A server answered stream i: the network works.
-static void answered(int i)
-{
-	++g_grab.answers;
-	g_grab.streams[i].tries.net_fails = 0;
-}
+// A server answered stream i: a stream that waits for the network asks again.
+static void answered(int) { ++g_grab.answers; }
 
 // More than one file failed the same way: how many more the alert leaves to the log.
 static std::string more_files_line(size_t n)
@@ -452,48 +450,43 @@ static void report_given_up()
 	for (const std::string& local : UTIL_report_listed_refused(g_grab.folder)) g_engine.grab_failed_files.push_back(local);
 }
 
-// Whether a body that came whole where an archive should be is a web page
-// instead (it begins with a tag): a network that asks to sign in answers so.
-// Other bytes are a damaged archive, which its unpack finds.
-static bool web_page(bool in_memory, const std::string& body, const std::string& archive)
-{
-	std::string head = in_memory ? body.substr(0, 512) : std::string();
-	if (!in_memory) {
-		char buf[512];
-		archive_file f;
-		const int64_t got = f.open(archive) ? 0 : f.read_at(buf, sizeof(buf), 0);
-		if (got > 0) head.assign(buf, (size_t)got);
-	}
-	if (zip_bytes_are_zip(head)) return false;
-	size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;	// a byte-order mark
-	while (at < head.size() && isspace((unsigned char)head[at])) ++at;
-	return at < head.size() && head[at] == '<';
-}
-
 // A web page that came whole from server sel where an archive should be.
 static grab_attempt page_attempt(int sel)
 {
 	grab_attempt a;
 	a.fault = grab_fault_page;
 	a.why = failed_transfer;
+	a.page = 1;
 	a.server = sel;
 	a.transfer.server = server_name[sel];
 	a.transfer.answered = true;
 	return a;
 }
 
+// A try as the probe's word `says` judges it: a page the server's own or the
+// network's; a silence the server's while the way to the others works.
+static grab_attempt judged(grab_attempt a, int says)
+{
+	if (a.page)
+		a.fault = says == grab_probe_answers ? grab_fault_server : grab_fault_page;
+	else
+		a.witnessed = says == grab_probe_answers;
+	return a;
+}
+
 // Stream i's attempt `a` at file f from server sel failed: by the one rule,
 // it goes on where it stopped, tries again after a pause (from another
-// server where there is one), or gives the file up. 1 when it gives the file
-// up and moves on.
+// server where there is one), or gives the file up. 1 when the stream is done
+// with the file: given up, or waiting among the files to be fetched again.
 static int attempt_failed(int i, int f, int sel, const std::string& remote, const std::string& destination,
                           const grab_attempt& a)
 {
 	grab_stream& st = g_grab.streams[i];
 	if (a.fault == grab_fault_server || a.fault == grab_fault_missing) answered(i);	// if not with the file
-	const bool route_answered = g_grab.answers != st.answer_mark;
-	const grab_verdict v = grab_try_failed(st.tries, a, http.held(st.slot), route_answered, stg.num_servers, pick_towards_top);
+	const int64_t held = http.held(st.slot);
+	const grab_verdict v = grab_try_failed(st.tries, a, held, stg.num_servers, pick_towards_top, xtim.elapsed);
 	st.failed = 1;
+	st.no_floor = v.no_floor;
 	st.resuming = v.next == grab_next_resume;
 	if (st.resuming) {
 		// New bytes came: the server delivers, the way there works. The same
@@ -504,10 +497,14 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 		if (grab_try_told(st.tries.resumes))
 			xer << "Cut short: " << UTL_log_safe(remote) << " from " << UTL_log_safe(server_name[sel]) << " after "
 			    << a.transfer.brought << " more bytes: stream " << i << " goes on from where it stopped"
+			    << (st.no_floor ? ", below " + std::to_string((int)http_floor_bytes) +
+			                          " bytes a second: no other server is known to send it faster"
+			                    : std::string())
 			    << (st.tries.resumes > 1 ? " (" + std::to_string(st.tries.resumes) + " times)" : std::string()) << ".\n";
 		return 0;
 	}
 	g_grab.last_attempt = v.attempt;
+	g_grab.last_for_network = v.for_network;
 	g_grab.last_file = place_in_copy(destination);
 	st.failed_at = ++g_grab.failures;
 	const bool no_answer = a.fault == grab_fault_network || a.fault == grab_fault_page;
@@ -519,18 +516,27 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 	st.retry_server = g_engine.stg.sel_server = v.server;
 	st.net_wait = v.for_network;
 	st.retry_at = xtim.elapsed + v.pause;
+	// A failure charged to a server, with no part of the file to keep for
+	// the server asked next: the file waits out its pause among the files to
+	// be fetched again, and the stream goes on with the next file meanwhile.
+	const bool waits_apart = v.charged && (held == 0 || v.server != st.tries.part_server);
+	if (waits_apart) g_grab.retry_files.push_back({f, st.tries, v.server, st.retry_at, v.no_floor});
 	// a long outage is told as it begins and then now and again, not at every try
 	const int n = st.tries.net_fails;
-	if (v.for_network && !grab_try_told(n)) return 0;
+	if (no_answer && !grab_try_told(n)) return waits_apart;
 	xer << (no_answer ? "No answer for " : "No delivery of ") << UTL_log_safe(remote) << " from "
 	    << UTL_log_safe(server_name[sel]);
 	if (a.transfer.kind == http_failed_status) xer << " (status " << a.transfer.status << ")";
 	if (v.attempt.transfer.kind == http_failed_slow) xer << " (below " << (int)http_floor_bytes << " bytes a second)";
-	if (a.fault == grab_fault_page) xer << " (a web page, not the archive)";
-	xer << ": stream " << i << " tries again in " << v.pause << " s";
+	if (a.page) xer << (a.fault == grab_fault_page ? " (a web page, not the archive, as every answer now)" : " (a web page in place of the archive)");
+	if (v.server != sel) xer << ": " << UTL_log_safe(server_name[v.server]) << " is asked next";
+	if (waits_apart)
+		xer << ": asked again in " << v.pause << " s; stream " << i << " goes on with the next file";
+	else
+		xer << ": stream " << i << " tries again in " << v.pause << " s";
 	if (v.for_network && n > 1) xer << " (" << n << " in a row)";
 	xer << ".\n";
-	return 0;
+	return waits_apart;
 }
 
 // A slice of the final check is back: what it found wrong is kept for the end.
@@ -619,14 +625,16 @@ static void collect_tasks()
 				    << " has other bytes, not the listed " << v.sig_want << "; they were not put in place.\n";
 			grab_retry r = {c->file, c->tries, 0};
 			const grab_verdict verdict =
-				grab_try_failed(r.tries, unpack_attempt(c->code, c->server), 0, true, stg.num_servers, pick_towards_top);
+				grab_try_failed(r.tries, unpack_attempt(c->code, c->server), 0, stg.num_servers, pick_towards_top, xtim.elapsed);
 			g_grab.last_attempt = verdict.attempt;
+			g_grab.last_for_network = 0;
 			g_grab.last_file = place_in_copy(c->destination);
 			if (verdict.next == grab_next_give_up) {
 				go_on_without(c->file, r.tries, c->destination);
 			} else {
 				r.server = g_engine.stg.sel_server = verdict.server;
 				r.at = xtim.elapsed + verdict.pause;
+				r.no_floor = verdict.no_floor;
 				g_grab.retry_files.push_back(r);
 			}
 		}
@@ -768,7 +776,7 @@ static void stream_step(const std::string& folder, int i, int f)
 	// stream's failure drew since: its copy and its failures are that server's.
 	// A stream trying a file again asks the server its own failure drew:
 	// another stream's draw could send it back to the one that failed it.
-	if (v.want_download && http.busy(st.slot))
+	if (v.want_download && (http.busy(st.slot) || st.judging))
 		sel = st.server;
 	else if (v.want_download && st.failed)
 		sel = st.server = st.retry_server;
@@ -795,6 +803,14 @@ static void stream_step(const std::string& folder, int i, int f)
 		UTIL_note_folders(folder, destination, g_engine.deleted_files);
 		g_grab.deleted.push_back(f);
 		finished = true;
+	} else if (v.want_download && st.judging) {
+		st.action = action_download;
+		// what the try came to is the server's or the network's: asking tells
+		const int says = grab_probe(sel, !st.judged.page, st.judged_since, http_slot_directory);
+		if (says == grab_probe_pending) return;
+		g_grab.moved = 1;
+		st.judging = 0;
+		finished = attempt_failed(i, f, sel, remote, destination, judged(st.judged, says));
 	} else if (v.want_download) {
 		st.action = action_download;
 		if (!http.busy(st.slot)) {	// a new transfer
@@ -802,7 +818,8 @@ static void stream_step(const std::string& folder, int i, int f)
 			st.flowing = 0;
 			st.archive = grab_archive_path(f);
 			grab_meter_begins(i, v.kb1);
-			grab_try_begins(st.tries, sel);
+			grab_try_begins(st.tries, sel, xtim.elapsed);
+			http.set_floor(st.slot, !st.no_floor);
 		}
 		const std::string archive = st.archive;
 		st.quiet = 0;
@@ -812,10 +829,16 @@ static void stream_step(const std::string& folder, int i, int f)
 		if (r != http_running) g_grab.moved = 1;
 		std::string body;
 		const bool in_memory = r == http_complete && http.take_body(st.slot, body);
-		if (r == http_complete && web_page(in_memory, body, archive)) {
-			// no archive at all: a network's sign-in page most likely
+		// a try whose fault only asking places waits for the probe's word
+		auto judge = [&](const grab_attempt& a) {
+			st.judging = 1;
+			st.judged_since = xtim.elapsed;
+			st.judged = a;
+		};
+		if (r == http_complete && grab_is_web_page(in_memory ? &body : nullptr, archive)) {
+			// no archive at all: the server is asked whether it answers as it did
 			if (!in_memory) (void)delete_file(archive);	// one left goes with the run folder
-			finished = attempt_failed(i, f, sel, remote, destination, page_attempt(sel));
+			judge(page_attempt(sel));
 		} else if (r == http_complete) {
 			grab_meter_done(i, std::max<int64_t>(0, (int64_t)v.kb1 * 1000 - st.seen));
 			answered(i);
@@ -829,7 +852,11 @@ static void stream_step(const std::string& folder, int i, int f)
 			local_failure(destination, http.local_error(st.slot), temp_path, v.kb1);
 			return;
 		} else if (r == http_failed) {
-			finished = attempt_failed(i, f, sel, remote, destination, grab_attempt_of(http.failure(st.slot), sel));
+			const grab_attempt a = grab_attempt_of(http.failure(st.slot), sel);
+			if (grab_try_waits(st.tries, a, stg.num_servers))
+				judge(a);	// no server it may ask answered: whether the way to them works, asking tells
+			else
+				finished = attempt_failed(i, f, sel, remote, destination, a);
 		} else {
 			const http_progress p = http.progress(st.slot);
 			if (st.seen < p.resumed) {	// an earlier try's bytes count once
@@ -841,7 +868,6 @@ static void stream_step(const std::string& folder, int i, int f)
 				st.seen = p.received;
 				answered(i);
 				st.flowing = 1;
-				st.tries.flowed = 1;
 			}
 			st.quiet = p.running ? p.quiet : 0;
 			if (!p.running)
@@ -863,6 +889,8 @@ static void stream_step(const std::string& folder, int i, int f)
 		st.tries = grab_tries();
 		st.failed = 0;
 		st.resuming = 0;
+		st.no_floor = 0;
+		st.judging = 0;
 		adjust_streams(i);
 	}
 }
@@ -1088,7 +1116,8 @@ static int run_step(const std::string& folder)
 			st.tries = r.tries;
 			st.failed = 1;
 			st.failed_at = ++g_grab.failures;	// its failure is now this stream's to try again
-			st.retry_server = r.server;	// drawn when its copy was refused
+			st.retry_server = r.server;	// drawn when it failed
+			st.no_floor = r.no_floor;
 		} else if (st.take) {
 			// Two streams never write one file: a file handed out again after a
 			// failure is passed over while another stream or the unpack set has it.
@@ -1146,7 +1175,7 @@ float grab_pause_left(bool* for_network)
 	bool network = true;
 	for (const grab_stream& st : g_grab.streams) {
 		if (!st.on || st.file >= count) continue;
-		if (st.take || http.busy(st.slot)) return -1;	// at work
+		if (st.take || st.judging || http.busy(st.slot)) return -1;	// at work
 		float left = pause_left(st);
 		if (left <= 0) return -1;	// tries again now
 		if (first < 0 || left < first) first = left;
@@ -1163,17 +1192,11 @@ float grab_pause_left(bool* for_network)
 	return first;
 }
 
-const grab_attempt& grab_last_attempt(std::string& file)
+const grab_attempt& grab_last_attempt(std::string& file, bool* for_network)
 {
+	if (for_network) *for_network = g_grab.last_for_network;
 	file = g_grab.last_file;
 	return g_grab.last_attempt;
-}
-
-int grab_streams_on()
-{
-	int on = 0;
-	for (const grab_stream& st : g_grab.streams) on += st.on != 0;
-	return on;
 }
 
 float grab_shown_quiet(std::string& server)
@@ -1257,6 +1280,7 @@ int grab_files_wait(int ms)
 		if (wait > ms) wait = ms;
 		return poll(nullptr, 0, wait) > 0;
 	}
-	return http.net_wait(g_grab.streams[0].slot, g_grab.streams[http_stream_count - 1].slot, ms,
+	// from the probe's slot, which a stream waiting for its word needs
+	return http.net_wait(http_slot_directory, g_grab.streams[http_stream_count - 1].slot, ms,
 	                     g_grab.unpack_pool ? g_grab.unpack_wake : -1);
 }

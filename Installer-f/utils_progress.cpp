@@ -27,6 +27,11 @@ static const float least_kb_cost = 5e-7f;
 static const float small_unpack_kb = 64, kb_cost_measured_after = 8000;
 // A rate needs this many seconds behind it.
 static const float measured_after_seconds = 0.5f;
+// The pace the screen tells is of the last ten seconds or so: a link that
+// slowed down is said to be slow.
+static const float recent_seconds = 10;
+// A transfer's own pace is known once it ran this long.
+static const float own_pace_after_seconds = 5;
 // A large archive's first moments are no measure of the link: what the
 // sender's buffers held comes at once. Its pace is taken from then on.
 static const float warm_up_seconds = 0.5f;
@@ -147,7 +152,7 @@ static bool at_work(const grab_stream& st)
 {
 	if (!st.on || st.take || st.file < 0 || st.file >= (int)sim_info.size() || st.action != action_download) return false;
 	if (g_grab.files_held.count(st.file)) return false;
-	return http.busy(st.slot) || (st.failed && !st.net_wait);
+	return http.busy(st.slot) || st.judging || (st.failed && !st.net_wait);
 }
 
 void grab_meter_tick()
@@ -173,6 +178,13 @@ void grab_meter_tick()
 		}
 	}
 	if (working) m.flow += dt;
+	const float got = m.received_kb - m.recent_counted_kb;
+	m.recent_counted_kb = m.received_kb;
+	if (working || got > 0) {
+		const float keep = expf(-dt / recent_seconds);
+		m.recent_kb = m.recent_kb * keep + got;
+		m.recent_flow = m.recent_flow * keep + (working ? dt : 0);
+	}
 	if (large) {
 		m.large_flow += dt;
 		m.large_stream_seconds += dt * (float)large;
@@ -248,6 +260,8 @@ float grab_estimate_left(const grab_work_left& w)
 		dl = w.small_files * w.latency / streams + (w.large_kb > 0 ? w.large_kb / w.link_kbps : 0);
 		const float one_stream = w.stream_kbps > 0 ? w.stream_kbps : w.link_kbps;
 		if (w.largest_kb > 0) dl = std::max(dl, w.largest_kb / one_stream);
+		// a transfer that comes slower than the link's share ends when its pace says
+		dl = std::max(dl, w.slowest_left);
 		// the last archive is unpacked after its last byte came
 		dl += w.file_cost + w.kb_cost * w.tail_kb;
 	}
@@ -285,9 +299,13 @@ static grab_work_left work_left(bool* grounded)
 		const file_version_struct& v = sim_info[st.file].versions.back();
 		if (!wanted(v)) continue;
 		w.tail_kb = std::max(w.tail_kb, v.kb2);
-		if (!st.meter.large) continue;
 		// what it holds of its file: its transfer's, or between two tries the part the client keeps
 		const float got = http.busy(st.slot) ? st.meter.kb + st.meter.resumed_kb : http.held(st.slot) / 1000.0f;
+		// its own pace, once it ran long enough to tell: a slow server's file comes at that pace
+		const float ran = xtim.elapsed - st.meter.start;
+		if (http.busy(st.slot) && ran >= own_pace_after_seconds && st.meter.kb > 0)
+			w.slowest_left = std::max(w.slowest_left, (v.kb1 - got) / (st.meter.kb / ran));
+		if (!st.meter.large) continue;
 		if (received(st.file))
 			large_more += v.kb1 - got;
 		else
@@ -395,5 +413,13 @@ float grab_active_seconds() { return g_grab.meter.active; }
 float grab_rate_kbps()
 {
 	const grab_meter& m = g_grab.meter;
-	return m.flow >= measured_after_seconds ? m.received_kb / m.flow : 0;
+	return m.recent_flow >= measured_after_seconds ? m.recent_kb / m.recent_flow : 0;
+}
+
+int grab_streams_receiving()
+{
+	int n = 0;
+	for (const grab_stream& st : g_grab.streams)
+		n += at_work(st) && http.busy(st.slot) && xtim.elapsed - st.meter.last < flow_grace_seconds;
+	return n;
 }

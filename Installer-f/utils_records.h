@@ -211,7 +211,8 @@ enum grab_fault {
 	grab_fault_server,	// the server answered and did not deliver: an error, a cut or unreadable answer, other bytes
 	grab_fault_missing,	// the server answered that it has no such file
 	grab_fault_copy,	// the file came, and the copy could not take it
-	grab_fault_page		// a web page came where the file should be (a network's sign-in page): the network's
+	grab_fault_page		// a web page came where the file should be, and asking again showed the
+	               		// network answers so (a sign-in page): the network's
 };
 // Why the run went on without a file, as its end names it, the most telling first.
 enum grab_failed_why {
@@ -234,6 +235,8 @@ struct grab_attempt {
 	int          why = -1;
 	int          code = 0;
 	int          server = -1;
+	int          page = 0;	// a web page came whole where the file should be
+	int          witnessed = 0;	// no answer came, and asking showed the way to the servers works: the server's
 	http_failure transfer;
 };
 
@@ -241,14 +244,14 @@ struct grab_attempt {
 // what its tries came to, server by server, and how far it got. It goes with
 // the file: in its stream, to the unpack set and back, with the files to be
 // fetched again; the one rule (grab_try_failed, utils_transfer.h) reads and
-// writes it after each failed try.
+// writes it after each failed try. Every judgement rests on it alone.
 struct grab_tries {
 	int          count[server_slots] = {};	// failed attempts each server is charged with
 	unsigned     spent = 0;		// servers not asked for it again, a bit each
-	int          came = 0;		// it arrived from some server: the network reaches it
-	int          flowed = 0;	// a try brought bytes of it: the way to its server works, if by turns
+	unsigned     quiet = 0;		// servers asked since any last answered it, that did not answer
+	unsigned     slow = 0;		// servers that sent it below the floor
 	grab_attempt telling;		// the failure that tells most so far (why -1: none)
-	int          net_fails = 0;	// failures in a row with no answer at all: the pause grows with them
+	int          net_fails = 0;	// tries in a row with no answer at all: the pause grows with them
 	int          resumes = 0;	// tries that grew it and were cut short: it went on from there
 	// Its progress: the most its held part (a server's) ever held, and where
 	// the floor's window across tries began and what the part held then.
@@ -265,6 +268,7 @@ struct grab_retry {
 	grab_tries tries;
 	int        server;	// the one to ask next
 	float      at = 0;	// not before this time (xtim.elapsed)
+	int        no_floor = 0;	// it goes on below the floor there (grab_verdict)
 };
 
 // One file of a run's final check: where it is, the listed signature it must
@@ -309,6 +313,12 @@ struct grab_stream {
 	int        resuming = 0;	// ... but brought new bytes: the next goes on from there
 	float      retry_at = 0;	// when its next try may start after a failure (xtim.elapsed)
 	int        net_wait = 0;	// its pause follows a failure with no answer at all: it waits for the network
+	int        no_floor = 0;	// its transfers of the file in hand go on below the floor (grab_verdict)
+	// A web page came where its file should be, or no server it may ask
+	// answered: it waits for the probe's word on what came of that try.
+	int        judging = 0;
+	float      judged_since = 0;	// ... which came then (xtim.elapsed)
+	grab_attempt judged;		// ... the try as it came, before the word
 	int64_t    seen = 0;		// body bytes of its running transfer seen so far
 	int        flowing = 0;	// its running transfer has received bytes
 	unsigned   answer_mark = 0;	// the answers counted when it last failed with no answer
@@ -342,6 +352,9 @@ struct grab_meter {
 	float flow_last = -1e9f;	// when bytes last came
 	float flow_steps = 0;	// seconds of pump steps while bytes came within the last two seconds
 	float received_kb = 0;	// every kB the streams took, lost ones too
+	// The streams' pace of late: kB and seconds at work, each weighed down
+	// as it ages (by half in about seven seconds), and the kB counted so far.
+	float recent_kb = 0, recent_flow = 0, recent_counted_kb = 0;
 	std::vector<char>  received;	// file i's archive was received whole in this run
 	int   small_done = 0;	// small archives received whole, each once
 	int   small_timed = 0;	// ... each time
@@ -392,13 +405,13 @@ struct UTIL_grab_run {
 	int                     moved = 0;	// the last grab_files call did more than wait on transfers
 	grab_stream             streams[http_stream_count];	// stream i owns HTTP slot http_slot_stream_first + i
 	// Times a server answered (sent bytes, or said why it would not deliver):
-	// a failure with no answer at all counts against a server only when some
-	// server answered since the stream's last such failure.
+	// a stream waiting for the network asks again at once when another was answered.
 	unsigned answers = 0;
 	unsigned taken = 0;	// files the streams took in this run
 	unsigned failures = 0;	// attempts of the streams that failed in this run
 	int      shown = -1;	// the stream the screen shows (stg.action, crnt_file_*), -1 none yet
 	grab_attempt last_attempt;	// the last failed attempt of any stream, shown while stg.download_error is set
+	int          last_for_network = 0;	// ... it waits for the network: every server it may ask was asked
 	std::string  last_file;	// the file it was at, by its place in the copy
 	std::vector<grab_failure> failed;	// files the run went on without
 	// A write on this computer failed (errno), in local_folder: the run stopped

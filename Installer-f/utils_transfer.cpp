@@ -3,12 +3,7 @@
 // pauses or is given up, from its record and what its last try came to.
 #include "utils_transfer.h"
 #include "utils.h"
-#include "UTL_clock.h"
 #include <algorithm>
-
-// Failures in a row with no answer at all, while other servers answer, after
-// which a file that came in part leaves the server that holds its part.
-enum { grab_part_patience = 5 };
 
 float grab_pause_after(int failures)
 {
@@ -45,10 +40,21 @@ bool grab_try_told(int n) { return n <= 3 || (n & (n - 1)) == 0; }
 
 static bool in_list(int server) { return server >= 0 && server < server_slots; }
 
+static unsigned bit_of(int server) { return in_list(server) ? 1u << server : 0; }
+
 static unsigned every_server(int servers)
 {
 	const int n = servers > 0 ? std::min<int>(servers, server_slots) : 1;
 	return (1u << n) - 1;
+}
+
+// One of the servers in `among` (the whole list when it is empty), drawn as
+// `draw` says: towards the top of the list, or evenly.
+static int pick(unsigned among, int servers, int draw)
+{
+	const unsigned all = every_server(servers);
+	if (!(among & all)) among = all;
+	return UTIL_pick_server(servers, -1, draw, all & ~among);
 }
 
 // Counts a failure against its server: a server that said it lacks the file,
@@ -57,11 +63,8 @@ static unsigned every_server(int servers)
 // times in all. True once every server is spent on it.
 static bool charge(grab_tries& t, const grab_attempt& a, int servers)
 {
-	const unsigned bit = in_list(a.server) ? 1u << a.server : 0;
-	if (a.fault == grab_fault_copy) {
-		t.came = 1;
-		t.spent |= bit;
-	} else if (a.fault == grab_fault_missing) {
+	const unsigned bit = bit_of(a.server);
+	if (a.fault == grab_fault_copy || a.fault == grab_fault_missing) {
 		t.spent |= bit;
 	} else if (bit && ++t.count[a.server] >= grab_rounds_per_file) {
 		t.spent |= bit;
@@ -70,7 +73,26 @@ static bool charge(grab_tries& t, const grab_attempt& a, int servers)
 	return (t.spent & every_server(servers)) == every_server(servers);
 }
 
-void grab_try_begins(grab_tries& t, int server)
+// Whether the next try of `server` goes on below the floor: it sent the file
+// slowly, and no server not spent is left that is not known to.
+static int below_floor(const grab_tries& t, int server, int servers)
+{
+	const unsigned open = every_server(servers) & ~t.spent;
+	return (t.slow & bit_of(server)) && !(open & ~t.slow);
+}
+
+bool grab_try_waits(const grab_tries& t, const grab_attempt& a, int servers)
+{
+	if (a.fault != grab_fault_network) return false;
+	// the proxy every request goes through is not reached: nothing else would be
+	const http_failure& f = a.transfer;
+	if (!f.proxy.empty() && (f.kind == http_failed_name || f.kind == http_failed_refused || f.kind == http_failed_no_route))
+		return false;
+	const unsigned open = every_server(servers) & ~t.spent;
+	return !(open & ~(t.quiet | bit_of(a.server)));
+}
+
+void grab_try_begins(grab_tries& t, int server, float now)
 {
 	if (server != t.part_server) {
 		// the client keeps a part of one server's only
@@ -79,69 +101,84 @@ void grab_try_begins(grab_tries& t, int server)
 		t.window_at = -1;
 	}
 	if (t.window_at < 0) {
-		t.window_at = xtim.elapsed;
+		t.window_at = now;
 		t.window_most = t.most;
 	}
 }
 
-grab_verdict grab_try_failed(grab_tries& t, const grab_attempt& failed, int64_t held, bool route_answered, int servers,
-                             int draw)
+grab_verdict grab_try_failed(grab_tries& t, const grab_attempt& failed, int64_t held, int servers, int draw, float now)
 {
 	grab_verdict v;
 	grab_attempt& a = v.attempt;
 	a = failed;
-	const float now = xtim.elapsed;
-	const bool network = a.fault == grab_fault_network || a.fault == grab_fault_page;
+	const unsigned all = every_server(servers), bit = bit_of(a.server);
 	if (a.server != t.part_server) held = 0;	// what is held is another server's
-	if (a.fault == grab_fault_server && a.transfer.kind != http_failed_slow && held > t.most) {
-		// It grew: progress, if at the floor's pace across the tries since the window began.
-		bool slow = false;
+	if (a.fault == grab_fault_server && held > t.most) {
+		// It grew: progress at any pace. Below the floor across the tries
+		// since the window began, it is slow.
+		bool slow = a.transfer.kind == http_failed_slow;
 		if (t.window_at >= 0 && now - t.window_at > (float)http_stall_seconds) {
-			slow = (float)(held - t.window_most) < (float)http_floor_bytes * (now - t.window_at);
+			slow = slow || (float)(held - t.window_most) < (float)http_floor_bytes * (now - t.window_at);
 			t.window_at = now;
 			t.window_most = held;
 		}
 		t.most = held;
-		t.flowed = 1;
 		t.net_fails = 0;
-		if (!slow) {
-			++t.resumes;
-			v.next = grab_next_resume;
-			v.server = a.server;
-			return v;
+		t.quiet = 0;	// it answered
+		if (slow) {
+			t.slow |= bit;
+			a.transfer.kind = http_failed_slow;
+			// a server not known to be slow may send it faster: its part is the cost
+			const unsigned faster = all & ~t.spent & ~t.slow;
+			if (faster) {
+				v.server = pick(faster, servers, draw);
+				return v;
+			}
 		}
-		a.transfer.kind = http_failed_slow;	// each try grew it a little: it trickles all the same
+		++t.resumes;
+		v.next = grab_next_resume;
+		v.server = a.server;
+		v.no_floor = below_floor(t, a.server, servers);
+		return v;
 	}
-	if (a.transfer.kind == http_failed_slow) t.window_at = -1;
-	bool charged = true, stay = false;
-	if (network) {
-		// no answer: charged only while the way is seen to work, never for a
-		// file of which bytes came: the way there works by turns, a link
-		// that goes down and up, waited out for as long as it takes
-		charged = !t.flowed && (route_answered || t.came);
-		// the part of the file that came is that server's: asked again while
-		// nothing else answers either, and for a while when others do
-		stay = t.flowed && (!route_answered || t.net_fails < grab_part_patience);
+	const unsigned open = all & ~t.spent;	// the servers it may still ask
+	if ((a.fault == grab_fault_network && !a.witnessed) || a.fault == grab_fault_page) {
+		// No answer at all, or the network's own page: another server is
+		// asked; once every one was asked and none answered, the network is
+		// waited out. None is charged.
+		++t.net_fails;
 		t.window_at = -1;	// an outage is no server's pace
-	} else {
-		t.net_fails = 0;
-		// a connection cut before new bytes came, to a server that heeds the
-		// ranges it is asked for: asked again, while not spent
-		stay = t.flowed && !a.transfer.restarted &&
-		       (a.transfer.kind == http_failed_cut || a.transfer.kind == http_failed_silent);
+		// a page the network answers with comes whatever is asked
+		t.quiet |= a.fault == grab_fault_page ? all : bit;
+		const unsigned unasked = open & ~t.quiet;
+		if (unasked) {
+			v.server = pick(unasked, servers, draw);
+		} else {
+			v.for_network = 1;
+			// the part in hand is its server's: asked of it first
+			const bool part = t.most > 0 && (open & bit_of(t.part_server));
+			v.server = part ? t.part_server : pick(open, servers, draw);
+		}
+		v.pause = grab_pause_network(t.net_fails);
+		v.no_floor = below_floor(t, v.server, servers);
+		return v;
 	}
-	v.charged = charged;
-	if (charged && charge(t, a, servers)) {
+	// The server answered and did not deliver, or did not answer while the
+	// way to the servers works: charged.
+	t.net_fails = 0;
+	t.quiet = a.witnessed ? t.quiet | bit : 0;
+	if (a.transfer.kind == http_failed_slow) t.window_at = -1;
+	v.charged = 1;
+	if (charge(t, a, servers)) {
 		v.next = grab_next_give_up;
 		v.server = a.server;
 		return v;
 	}
-	stay = stay && in_list(a.server) && !(t.spent & (1u << a.server));
-	v.server = stay ? a.server : UTIL_pick_server(servers, a.server, draw, t.spent);
-	// while nothing answers, the network is asked again soon and cheaply; a
-	// failure charged to a server waits longer each time it is charged
-	if (network) ++t.net_fails;
-	v.for_network = network && !charged;
-	v.pause = v.for_network ? grab_pause_network(t.net_fails) : grab_pause_after(in_list(v.server) ? t.count[v.server] + 1 : 1);
+	const unsigned others = all & ~t.spent & ~bit;
+	v.server = (others & ~t.slow) ? pick(others & ~t.slow, servers, draw)
+	           : others          ? pick(others, servers, draw)
+	                             : a.server;
+	v.pause = grab_pause_after(in_list(v.server) ? t.count[v.server] + 1 : 1);
+	v.no_floor = below_floor(t, v.server, servers);
 	return v;
 }

@@ -606,6 +606,10 @@ void http_class::drop(int slot)
 	r.part.reset();
 }
 
+void http_class::set_floor(int slot, bool on) { record(slot).floor = on; }
+
+void http_class::set_told(int slot, bool on) { record(slot).told = on; }
+
 bool http_class::take_body(int slot, std::string& body)
 {
 	slot_record& r = record(slot);
@@ -804,6 +808,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 		d = new down_class(host.c_str(), port, path.c_str(), false, hdrs, nullptr, 0, local.c_str());
 		d->max_bytes = max_bytes;
 		d->memory_max = memory_max;
+		d->floor = rec.floor;
 		if (from > 0) {
 			d->resume_part = std::move(rec.part);
 			rec.part.reset();
@@ -834,7 +839,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	if (!closed && d->content_length != d->bytes_received && d->error == 0 && d->socket &&
 	    d->socket->status != socket_error) {
 		int ended = xtim.elapsed - d->last_progress > (float)http_stall_seconds ? ended_stalled : ended_itself;
-		if (!ended && d->window_start >= 0 && xtim.elapsed - d->window_start > (float)http_stall_seconds) {
+		if (!ended && d->floor && d->window_start >= 0 && xtim.elapsed - d->window_start > (float)http_stall_seconds) {
 			// the floor over the window that passed; the next window starts now
 			if (d->wire_bytes - d->window_wire < (int64_t)http_floor_bytes * http_stall_seconds) ended = ended_slow;
 			d->window_start = xtim.elapsed;
@@ -878,7 +883,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	       << "   GetStat    =" << d->get_state() << "\n"
 	       << "   GetOSErr   =" << os_err << "\n"
 	       << "   response   =" << UTL_log_safe(d->response) << " (#" << d->status_code << ")\n\n";
-	log_error(slot, server + path, report.str());
+	if (rec.told) log_error(slot, server + path, report.str());
 
 	// A transfer's own error is an errno only when its local file failed.
 	if (d->error > 0 && d->error < err_zip_open) rec.local_error = d->error;
@@ -886,7 +891,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	keep_part(rec, d, request_key(server, path, local));
 
 	// a modal alert here would hold every other stream until it is clicked away
-	if (d->status_code == 404 && slot < http_slot_stream_first) {
+	if (d->status_code == 404 && slot < http_slot_stream_first && rec.told) {
 		std::string key = server + path;
 		if (std::find(rec.files_not_found.begin(), rec.files_not_found.end(), key) == rec.files_not_found.end()) {
 			rec.files_not_found.push_back(key);

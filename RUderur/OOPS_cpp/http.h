@@ -120,6 +120,7 @@ public:
 	// the bytes read by then.
 	float             window_start = -1;
 	int64_t           window_wire = 0;
+	bool              floor = true;	// it fails below the floor; off, only a silence of http_stall_seconds ends it
 	// A body an earlier try left cut short: the request asks for the rest
 	// (resume_from on), and a 206 whose Content-Range goes on from there
 	// writes on into `resume_part`; any other answer starts from byte 0.
@@ -221,6 +222,13 @@ public:
 	// Ends the slot's transfer, if one runs; its partial body is removed, and
 	// so is a part kept from a failed try.
 	void drop(int slot);
+	// Whether the slot's next transfers fail below the floor (on at first): a
+	// caller that has no faster server to ask lets a slow one go on.
+	void set_floor(int slot, bool on);
+	// Whether the slot's failures are told (on at first): the error report in
+	// the log, and a 404 on the server list's or the directory's slot shown. A
+	// caller that asks for its own ends, and tells what came of it, turns it off.
+	void set_told(int slot, bool on);
 	// Why the slot's last transfer failed; cleared when one succeeds.
 	const http_failure& failure(int slot) const;
 	// The body bytes of the part the slot keeps from a failed try, for the
@@ -263,6 +271,8 @@ private:
 		std::string  error_subject;	// its server and path
 		int          error_repeats = 0;
 		bool         started = false;	// net_check has run on it: whatever it held before is gone
+		bool         floor = true;	// its transfers fail below the floor
+		bool         told = true;	// its failures are logged, and a 404 on it shown (slots below the streams')
 		std::vector<std::string> files_not_found;	// server + path of each 404 told (once per file)
 	};
 	slot_record slot_[http_slot_count];

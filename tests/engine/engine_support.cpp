@@ -195,6 +195,7 @@ void EngineTest::SetUp()
 	xer.open(log_path, std::ios::out | std::ios::trunc);
 	THREAD_init();
 
+	grab_probe_forget();	// what an earlier test's servers gave
 	memset(&g_engine.stg, 0, sizeof(g_engine.stg));
 	g_engine.stg.num_servers = servers_unknown;
 	g_engine.stg.action = action_skip_unneeded;

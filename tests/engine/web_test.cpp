@@ -307,26 +307,28 @@ TEST_F(WebInstall, FileNoMirrorHasIsNamedOnceEverythingElseIsDone)
 	EXPECT_EQ(0, count_of(rerun, "DELETING  file ")) << rerun;
 }
 
-// No server can be reached at all, for ten minutes: each stream asks again
-// after a second, then every two seconds, every pause is one that waits for
-// the network, the log tells of it now and again, and no file is given up.
-// Once a server answers, the run ends exact.
+// No server can be reached at all, for ten minutes: each stream asks the other
+// server after a second, then, every server asked, waits for the network
+// every two seconds, the log tells of it now and again, and no file is
+// given up. Once a server answers, the run ends exact.
 // The clock is the test's: the pauses are jumped over.
 TEST_F(WebInstall, ServersOutOfReachAreAskedCalmlyForAsLongAsItTakes)
 {
 	ready_keeping_changes();
 	g_engine.server_name[1] = kRefusing;
-	bool back = false, for_network = true;
+	bool back = false;
+	int other_server = 0, network = 0;	// pauses before asking another server, and for the network
 	EXPECT_EQ(1, web_pump_clocked(60, [&](float) {
 		bool net = false;
 		grab_pause_left(&net);
-		for_network = for_network && (net || back);
+		if (!back) ++(net ? network : other_server);
 		if (back || g_clock_jumped < 600) return;
 		back = true;
 		g_engine.server_name[1] = kGood;
 	}));
 	EXPECT_TRUE(back);
-	EXPECT_TRUE(for_network);
+	EXPECT_LE(other_server, 2) << "each stream's first, at most";
+	EXPECT_GT(network, 200);
 	EXPECT_EQ(0, stg.extract_error);
 	expect_release_or_failure(stg.extract_error);
 	std::vector<std::string> pauses;	// stream 0's, as the log tells them
@@ -374,38 +376,46 @@ TEST_F(WebInstall, AnOutageOfEveryMirrorIsRiddenOut)
 // A mirror that misbehaves as real ones do, beside a good one and alone:
 // beside it the run moves each file to the good one and ends exact; alone it
 // ends, naming each file with what the mirror did, or exact where every try
-// grew the file. Never more than a few times the archives' bytes are sent.
-// The clock runs eight times faster than real time, so that a window of the
-// floor rate passes in a few seconds.
+// grew the file, however slowly. Never more than a few times the archives'
+// bytes are sent. The clock runs eight times faster than real time, so that a
+// window of the floor rate passes in a few seconds.
 TEST_F(WebInstall, AMirrorWhereAFileDoesNotGrowLosesItToAnother)
 {
 	const struct {
-		const char* shape;
+		const char* mirror;	// the bad mirror's folder: a shape of the fault server's, or a mode
 		int         alone_kind;	// alone, what each file is given up for; http_failed_not: the run ends exact
+		int         alone_page = 0;	// ... a web page of the mirror's own
+		const char* set = "2 300";	// archives of about 150 kB, each to a file
 	} rows[] = {
-		{"cut=60000,no-ranges", http_failed_cut},	// every answer the whole body from 0, each connection closed after 60 kB
-		{"cut=20000", http_failed_not},	// ranges heeded: each try grows the file, so it comes
-		{"body-rate=200", http_failed_slow},	// a trickle, far below the floor
-		{"head-rate=5", http_failed_slow},	// the head alone takes longer than the floor's window
+		{"/shape/cut=60000,no-ranges/", http_failed_cut},	// every answer the whole body from 0, each connection closed after 60 kB
+		{"/shape/cut=20000/", http_failed_not},	// ranges heeded: each try grows the file, so it comes
+		// a trickle below the floor: beside a good mirror it moves there; alone
+		// it grows all the same, and goes on at its pace (archives of 15 kB)
+		{"/shape/body-rate=900/", http_failed_not, 0, "2 30"},
+		{"/shape/head-rate=5/", http_failed_slow},	// the head alone takes longer than the floor's window
+		// frozen after a part of each file: alone, its directory file still comes, so the silence is its own
+		{"/shape/freeze=60000,files-only/", http_failed_silent},
+		// a parked domain: a page for every archive, though its directory file comes
+		{"/parked/", http_failed_not, 1},
 	};
 	for (const auto& row : rows) {
 		for (bool alone : {false, true}) {
-			SCOPED_TRACE(std::string(row.shape) + (alone ? ", alone" : ", beside a good mirror"));
+			SCOPED_TRACE(std::string(row.mirror) + (alone ? ", alone" : ", beside a good mirror"));
 			sh("rm -rf '" + dir + "set' '" + copy_dir + "' '" + dir + "fault'");
 			mirror.stop();
-			make_set("bench", "2 300");	// archives of about 150 kB, each to a file
+			make_set("bench", row.set);
 			fetch_directory();
 			scan_and_choose();
 			TS_fault_server fs;
-			fs.files = out + "/mirror";	// served as files are: a Range is heeded where the row does not say otherwise
+			fs.files = fs.root = out + "/mirror";	// served as files are: a Range is heeded where the row does not say otherwise
 			ASSERT_TRUE(fs.start(kFaultyAddr, TS_port(), dir + "fault")) << fs.error;
 			g_engine.server_name[0] = kFaulty;
-			g_engine.server_path[0] = "/shape/" + std::string(row.shape) + "/vantor_92102/";
+			g_engine.server_path[0] = std::string(row.mirror) + "vantor_92102/";
 			if (alone) g_engine.stg.num_servers = 1;
 			g_engine.stg.sel_server = 0;
 			ASSERT_EQ(1, web_pump_clocked(120, nullptr, 8)) << "the run never ended\n" << log_text();
 			const bool failed = stg.extract_error;
-			EXPECT_EQ(alone && row.alone_kind != http_failed_not, failed) << log_text();
+			EXPECT_EQ(alone && (row.alone_kind != http_failed_not || row.alone_page), failed) << log_text();
 			expect_release_or_failure(failed);
 			int64_t archives = 0;
 			for (const auto& h : sim_info) archives += (int64_t)(h.versions.back().kb1 * 1000);
@@ -416,6 +426,7 @@ TEST_F(WebInstall, AMirrorWhereAFileDoesNotGrowLosesItToAnother)
 				for (const grab_not_installed& n : o.files) {
 					EXPECT_EQ(failed_transfer, n.why) << n.local;
 					EXPECT_EQ(row.alone_kind, n.attempt.transfer.kind) << n.local;
+					EXPECT_EQ(row.alone_page, n.attempt.page) << n.local;
 				}
 			}
 		}

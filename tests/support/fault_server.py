@@ -58,14 +58,21 @@ With --root DIR, archives below DIR (PATH is the rest of the path after the mode
                      fails only the files' archives)
   /chunks/PATH       the real file with "Transfer-Encoding: chunked", in chunks of 1000 bytes
   /closed/PATH       the real file as an HTTP/1.0 answer without a length, ended by the close
+  /parked/PATH       a parked domain: 200 and a web page ("This domain is parked") for every
+                     archive; a directory.txt.zip as it is
+  /pagefor/NAME/PATH PATH as /plain/ (or a file below --files), but 200 and a short web page
+                     when its last name is NAME: a mirror that sends a page for that file
 
 Any answer above, shaped (MODS comma-separated; R may be a fraction, 0.2 is a byte every 5 s):
 
   /shape/MODS/REST   the answer REST gets, with MODS: head-rate=R (its head sent at R bytes
-                     a second), body-rate=R (its body so), cut=N, reset=N or silent=N (each
-                     connection closed, reset or held silent after N body bytes), no-ranges
-                     (a Range is not heeded: 200 and the whole body), files-only (a
-                     directory.txt.zip comes as it is: the mirror fails only the files)
+                     a second), body-rate=R (its body so), link-rate=R (the bodies of every
+                     connection so shaped together at R bytes a second: a slow link), cut=N,
+                     reset=N or silent=N (each connection closed, reset or held silent after N
+                     body bytes), freeze=N (the first request of a path closed after N body
+                     bytes, every later one held without a word), no-ranges (a Range is not
+                     heeded: 200 and the whole body), files-only (a directory.txt.zip comes as
+                     it is: the mirror fails only the files)
   /moved/PATH        302 Moved Temporarily to /plain/PATH, the directory file's too
 
 As a mirror behind nothing, or as the proxy a program is told to use:
@@ -174,6 +181,12 @@ PORTAL = (b"<!DOCTYPE html>\n<html><head><title>Sign in</title></head>\n"
 
 
 shaping = threading.local()
+link_lock = threading.Lock()
+link_next = [0.0]  # when the shared link may send its next bytes
+frozen = set()  # paths asked of a freeze=N shape once
+
+PARKED = (b"<!DOCTYPE html>\n<html><head><title>This domain is parked</title></head>\n<body>\n"
+          + b"<p>This domain is parked. It may be for sale.</p>\n" * 30 + b"</body></html>\n")
 
 
 def asked_from(head):
@@ -270,6 +283,11 @@ def archive(sock, kind, rest):
     elif kind == "headclose":
         answer(sock, "200 OK", ["Content-Length: %d" % len(real)], b"")
         return
+    elif kind == "parked":
+        if not rest.endswith("/directory.txt.zip"):
+            answer(sock, "200 OK", ["Content-Type: text/html", "Content-Length: %d" % len(PARKED)], PARKED)
+            return
+        data = real
     elif kind == "chunks":
         answer(sock, "200 OK", ["Transfer-Encoding: chunked"], chunked(real))
         return
@@ -350,6 +368,19 @@ class Shaped:
         self.body_sent = 0
 
     def paced(self, data, rate):
+        link = self.mods.get("link-rate") if not self.in_head else None
+        if link:
+            # every connection so shaped takes its turn on the one link
+            for i in range(0, len(data), 100):
+                piece = data[i:i + 100]
+                with link_lock:
+                    at = max(time.time(), link_next[0])
+                    link_next[0] = at + len(piece) / link
+                if at > deadline[0]:
+                    raise OSError("the lifetime ended")
+                time.sleep(max(0.0, at - time.time()))
+                self.sock.sendall(piece)
+            return
         if not rate:
             self.sock.sendall(data)
             return
@@ -424,6 +455,14 @@ class Handler(socketserver.BaseRequestHandler):
                 shaping.mods = parse_mods(mods)
         if "files-only" in shaping.mods and target.split("?")[0].endswith("/directory.txt.zip"):
             shaping.mods = {}
+        if "freeze" in shaping.mods:
+            with served_lock:
+                again = target in frozen
+                frozen.add(target)
+            if again:
+                hold(sock)
+                return
+            shaping.mods["cut"] = shaping.mods["freeze"]
         if shaping.mods:
             sock = Shaped(sock, shaping.mods)
         kind = segs[1] if len(segs) > 1 else ""
@@ -442,6 +481,16 @@ class Handler(socketserver.BaseRequestHandler):
                 return
             if state == "silent":
                 hold(sock)
+                return
+            if kind == "pagefor" and len(segs) > 3:
+                rest = urllib.parse.unquote("/".join(segs[3:]).split("?")[0])
+                if rest.rsplit("/", 1)[-1] == urllib.parse.unquote(segs[2]):
+                    page = b"<html><body><h1>Not here</h1>This file has moved.</body></html>\n"
+                    answer(sock, "200 OK", ["Content-Type: text/html", "Content-Length: %d" % len(page)], page)
+                elif args.files:
+                    serve_file(sock, rest, head)
+                else:
+                    archive(sock, "plain", rest)
                 return
             if kind == "unavailable" and len(segs) > 3:
                 rest = urllib.parse.unquote("/".join(segs[3:]).split("?")[0])
@@ -562,11 +611,11 @@ class Handler(socketserver.BaseRequestHandler):
 KINDS = {"ok", "noreason", "lower", "interim", "dribble", "stall", "stallhead", "reset", "resetnow", "short", "long", "nolength",
          "nolengthopen", "status", "endless", "manyheaders", "negative", "badlength", "hugelength", "len64", "badstatus",
          "chunked", "clte", "bigbody", "twolengths", "endlessbody", "cut", "cutreset", "cutsilent", "cutonce200",
-         "badrange", "unavailable"}
+         "badrange", "unavailable", "pagefor"}
 
 
 ARCHIVE_KINDS = {"wrongonce", "wrongalways", "badzip", "plain", "cutfirst", "redirect", "moved", "headclose", "chunks",
-                 "closed"}
+                 "closed", "parked"}
 
 
 class Server(socketserver.ThreadingTCPServer):

@@ -30,6 +30,8 @@ vantor_test_props(wizard REGEX "^SlowLookup\\." LOCKS wizard_127_0_0_165_to_167 
 # The faults test runs the real updater behind the fault server on 127.0.0.45,
 # its copy on a small disk of its own.
 vantor_test_props(wizard REGEX "^WebUpdateFaults\\." LOCKS wizard_127_0_0_45_to_48 x_display TIMEOUT 300)
+# ... and its runs of the last file outstanding, some at a few hundred bytes a second.
+vantor_test_props(wizard REGEX "^WebUpdateLastFile\\." LOCKS wizard_127_0_0_45_to_48 x_display TIMEOUT 900)
 # The progress test runs the real updater behind the fault server on 127.0.0.55,
 # its mirrors named 127.0.0.56 and .57; its release of a 1 GB file alone takes
 # minutes to make on a busy machine.

@@ -324,9 +324,12 @@ TEST_F(DirectoryDownload, ASiteThatCannotBeReachedIsNamedAndAskedAgainUntilItAns
 
 // The server check behind the fault server as its proxy, the site and the
 // mirrors misbehaving as the archives' mirrors may: it keeps to their rules.
-// A server list or a head that trickles is given up after a few tries, named
-// as very slow; a directory file cut every 3,000 bytes goes on where it
-// stopped and is read; mirrors that all redirect it are given up, named. The
+// A server list that trickles grows all the same: it comes, the site named as
+// very slow meanwhile; a head that trickles is given up after a few tries,
+// named so; a directory file cut every 3,000 bytes goes on where it stopped
+// and is read; mirrors that all redirect it are given up, named; so are a
+// site and mirrors that send a web page of their own in its place (asked for
+// something else, they answer as ever: it is no sign-in page). The
 // program's clock runs six times faster than real time, and the pauses
 // between tries are jumped over.
 TEST_F(DirectoryDownload, AMisbehavingServerIsHeldToTheRulesOfTheArchives)
@@ -338,14 +341,20 @@ TEST_F(DirectoryDownload, AMisbehavingServerIsHeldToTheRulesOfTheArchives)
 		const char* cause;	// on the screen
 		const char* asked;	// the path ...
 		int         most;	// ... asked at most this often
+		const char* meanwhile = "";	// said while it goes on
+		bool        list_page = false;	// the site's list is a web page of its own
 	} rows[] = {
-		{"serverlist9.txt:body-rate=2", "/", stage_failed, "www.tarrowfield.example is sending very slowly.", "/serverlist9.txt",
-		 grab_rounds_per_file},
+		{"serverlist9.txt:body-rate=5", "/", stage_ready, "", "/serverlist9.txt", 10,
+		 "www.tarrowfield.example is sending very slowly."},
 		{"serverlist9.txt:head-rate=2", "/", stage_failed, "www.tarrowfield.example is sending very slowly.", "/serverlist9.txt",
 		 grab_rounds_per_file},
 		{"directory.txt.zip:cut=3000", "/", stage_ready, "", "/directory.txt.zip", 20},
 		{"", "/moved/", stage_failed, " did not send the file but pointed elsewhere: 302 Moved Temporarily.", "/directory.txt.zip",
 		 3 * grab_rounds_per_file},
+		{"", "/pagefor/directory.txt.zip/", stage_failed, " sent a web page in place of the directory file.",
+		 "/directory.txt.zip", 3 * grab_rounds_per_file},
+		{"", "/", stage_failed, "www.tarrowfield.example sent a web page in place of the server list.",
+		 "/serverlist9.txt HTTP/1.1", grab_rounds_per_file, "", true},
 	};
 	const std::string files = s.path + "faulty/";
 	wz_sh("mkdir -p '" + files + "' && cp -a '" + site + ".' '" + mirror + ".' '" + files + "'");
@@ -356,7 +365,7 @@ TEST_F(DirectoryDownload, AMisbehavingServerIsHeldToTheRulesOfTheArchives)
 		std::string list = wz_read(site + "serverlist9.txt");
 		for (size_t at = 0; (at = list.find("\n/\n", at)) != std::string::npos; at += strlen(row.folder) + 2)
 			list.replace(at, 3, "\n" + std::string(row.folder) + "\n");
-		wz_write(files + "serverlist9.txt", list);
+		wz_write(files + "serverlist9.txt", row.list_page ? "<html><body>Our new site is coming soon.</body></html>\n" : list);
 		TS_fault_server fs;
 		fs.files = fs.root = files;
 		if (*row.shape) fs.shapes = {row.shape};
@@ -367,13 +376,16 @@ TEST_F(DirectoryDownload, AMisbehavingServerIsHeldToTheRulesOfTheArchives)
 		const float base = xtim.elapsed;
 		const auto t0 = std::chrono::steady_clock::now();
 		double real = 0;
+		bool said = !*row.meanwhile;
 		while (stg.stage != stage_failed && stg.stage != stage_ready && real < 120) {
 			real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 			xtim.elapsed = base + 6 * (float)real;
 			if (fake_us < g_flow.net.retry_after) fake_us = g_flow.net.retry_after;
 			UTL_download_directory();
+			said = said || net_slow_text() == row.meanwhile;
 			usleep(1000);
 		}
+		EXPECT_TRUE(said) << row.meanwhile;
 		EXPECT_EQ(stg.stage, row.stage) << net_problem_text();
 		EXPECT_NE(net_problem_text().find(row.cause), std::string::npos) << net_problem_text();
 		int asked = 0;

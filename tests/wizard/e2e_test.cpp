@@ -157,6 +157,8 @@ TEST_F(WebDemoFlow, InstallsAnswersAPromptAndQuits)
 
 	std::string log = p.log_text();
 	EXPECT_NE(log.find("License shown: Vantor 9 Demo License\n"), std::string::npos) << log;
+	// a rate is told once it is measured, never as nought
+	EXPECT_EQ(log.find(" at 0 kilobytes/second"), std::string::npos) << log;
 	// the time-left estimate runs on the download's clock, which leaves the prompt out
 	size_t at = log.find(" s in prompts and on other screens left out.");
 	ASSERT_NE(at, std::string::npos) << log;

@@ -17,6 +17,9 @@ struct WebUpdateFaults : ::testing::Test {
 	std::string     copy, web, switch_file;
 	bool            mounted = false;
 
+	// The release's 24 parts together, in kB: they do not pack.
+	virtual int parts_kb() const { return 2400; }
+
 	void SetUp() override
 	{
 		if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
@@ -26,9 +29,9 @@ struct WebUpdateFaults : ::testing::Test {
 		wz_sh("mkdir -p '" + copy + "'");
 		TS_ASSERT_NAMESPACES(TS_small_disk(copy, "16m"));
 		mounted = true;
-		// 24 parts of 100 kB that do not pack: the copy lacks them all
+		// 24 parts that do not pack: the copy lacks them all
 		ASSERT_EQ(wz_sh("python3 '" VANTOR_SOURCE_DIR "/tests/wizard/make_release.py' '" + s.path + "rel' '" + kRelease +
-		                "' --size 2400 --copy '" + copy + "' 127.0.0.46 127.0.0.47 >/dev/null"), 0);
+		                "' --size " + std::to_string(parts_kb()) + " --copy '" + copy + "' 127.0.0.46 127.0.0.47 >/dev/null"), 0);
 		ASSERT_EQ(wz_sh("rm '" + copy + "Resources/objects/part '*.obj"), 0);
 		web = wz_fault_web_files(s.path, copy);	// the site and the mirrors, all behind the one proxy
 		ASSERT_FALSE(web.empty());
@@ -304,6 +307,89 @@ TEST_F(WebUpdateFaults, MisbehavingMirrorsAndNetworksCostNoFile)
 				asked += head.find(" http://127.0.0.46/") != std::string::npos && head.find(".obj.zip") != std::string::npos;
 			EXPECT_GE(asked, 1);
 			EXPECT_LE(asked, 2 * 3 * grab_rounds_per_file);
+		}
+	}
+}
+
+// The same with parts of 40 kB, so that a file that comes at a few hundred
+// bytes a second comes within a minute.
+struct WebUpdateLastFile : WebUpdateFaults {
+	int parts_kb() const override { return 960; }
+};
+
+// The file the run waits for is the last one outstanding, and its servers
+// misbehave: one run of the updater each, the copy lacking only the parts
+// each row names. A mirror that freezes after part of the file, beside a good
+// one: the good one is asked. The only mirror parked, or every mirror sending
+// a page for one file: the run ends, naming those files as sent a web page in
+// place of the file, and never speaks of signing in. One mirror at a steady
+// 800 bytes a second, or a link of 1,500 bytes a second that two streams
+// share: each file grows below the floor and comes whole. The rest is exact.
+TEST_F(WebUpdateLastFile, ItsServersDecideItsFateNotOtherTransfers)
+{
+	const struct {
+		const char*              name;
+		const char*              first;	// the first mirror's folder
+		const char*              second;	// the second's; null: the list names one mirror
+		std::vector<std::string> lacks;	// the parts the copy lacks
+		bool                     given_up;	// they are named as not installed
+	} rows[] = {
+		{"frozen after a part, beside a good mirror", "/shape/freeze=20000,files-only/", "/unavailable/directory.txt.zip/",
+		 {"07"}, false},
+		{"the only mirror parked", "/parked/", nullptr, {"03", "07", "11"}, true},
+		{"a page for one file on every mirror", "/pagefor/part 07.obj.zip/", "/pagefor/part 07.obj.zip/", {"03", "07"}, true},
+		{"one mirror at 800 bytes a second", "/shape/body-rate=800,files-only/", nullptr, {"07"}, false},
+		{"a link of 1,500 bytes a second, two streams", "/shape/link-rate=1500,files-only/", nullptr, {"07", "08"}, false},
+	};
+	const std::string list = wz_read(web + "serverlist9.txt");
+	for (const auto& row : rows) {
+		SCOPED_TRACE(row.name);
+		std::string changed = list;
+		changed.replace(changed.find("SERVER 127.0.0.46\n/\n"), 20, "SERVER 127.0.0.46\n" + std::string(row.first) + "\n");
+		const size_t second = changed.find("SERVER 127.0.0.47\n/\n");
+		if (row.second)
+			changed.replace(second, 20, "SERVER 127.0.0.47\n" + std::string(row.second) + "\n");
+		else
+			changed.erase(second, changed.find("ENDOFLIST") - second);
+		wz_write(web + "serverlist9.txt", changed);
+		// the copy whole but for the row's parts
+		ASSERT_EQ(wz_sh("cd '" + copy + "Resources/objects' && for z in '" + s.path + "rel/mirror/" + kRelease +
+		                "/All/Resources/objects/'*.zip; do unzip -q -o \"$z\"; done"), 0);
+		for (const std::string& part : row.lacks) ASSERT_EQ(unlink((copy + "Resources/objects/part " + part + ".obj").c_str()), 0);
+		net.stop();
+		ASSERT_TRUE(net.start("127.0.0.45", TS_port(), s.path + "last-" + std::to_string(&row - rows), 300)) << net.error;
+		wz_program p;
+		start_update(p);
+		if (HasFatalFailure()) return;
+		ASSERT_TRUE(p.wait_log("Wizard screen: Finished Web Update", 240)) << p.log_text();
+		quit(p, row.given_up ? 3 : 0);
+		const std::string log = p.log_text();
+		const size_t finish = log.find("Finish text: ");
+		ASSERT_NE(finish, std::string::npos) << log;
+		const std::string told = log.substr(finish, log.find('\n', finish) - finish);
+		std::set<std::string> lost;
+		if (row.given_up) {
+			EXPECT_NE(told.find("sent a web page in place of the file"), std::string::npos) << told;
+			for (const std::string& part : row.second ? std::vector<std::string>{"07"} : row.lacks) {
+				lost.insert("Resources/objects/part " + part + ".obj");
+				EXPECT_NE(told.find("part " + part + ".obj"), std::string::npos) << part << "\n" << told;
+			}
+		} else {
+			EXPECT_NE(told.find("I have finished updating"), std::string::npos) << told;
+		}
+		// what was said while it ran is what happened: no sign-in page came
+		EXPECT_EQ(log.find("sign in"), std::string::npos) << log;
+		EXPECT_EQ(wz_count(log, "Giving up on "), (int)lost.size()) << log;
+		for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt"))
+			if (!lost.count(rel)) {
+				EXPECT_EQ(md5_of(copy + rel), md5) << rel;
+			}
+		if (row.second && !row.given_up) {	// the good mirror was asked for the frozen file
+			int asked = 0;
+			for (const std::string& head : net.requests())
+				asked += head.find(" http://127.0.0.47/unavailable/") != std::string::npos &&
+				         head.find("part%2007.obj.zip") != std::string::npos;
+			EXPECT_GE(asked, 1);
 		}
 	}
 }

@@ -336,12 +336,7 @@ static void scenes()
 	       [] { server_check_failed(http_slot_directory, http_failed_status, "mirror-two.tarrowfield.example"); });
 	// a hotel's network answers every request with its sign-in page
 	screen("update-servers-portal", net_get_updates, [] { fresh(); g_engine.stg.stage = stage_fetch; g_engine.stg.num_servers = servers_unknown; }, [] {
-		for (int i = 0; i < 3; ++i)
-			net_note_not_the_file(http_slot_list, UTL_string_sub(UTL_translate_string("%1:server% answered with something that is not the "
-			                                                          "server list: perhaps this network asks you to "
-			                                                          "sign in first (open any web page in your browser).",
-			                                                          0),
-			                                     net_site_host));
+		for (int i = 0; i < 3; ++i) net_note_page(http_slot_list, grab_probe_page);
 	});
 	// a server list that names no mirror: said, and Next asks again
 	screen("update-servers-no-server", net_get_updates, fresh, [] {
