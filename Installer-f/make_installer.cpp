@@ -7,7 +7,6 @@
 #include "small_file.h"
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
@@ -168,6 +167,23 @@ void comp_task::do_it()
 	log = capture.text.str();
 }
 
+// A pre-made archive (the file itself, where a link beside the master's file
+// names it) hard-linked at `archive`, replacing what stands there: a set
+// built again into its discs finds the last build's link at the name. 0 or errno.
+static int link_archive(const std::string& from, const std::string& archive)
+{
+	struct stat src, there;
+	if (stat(from.c_str(), &src) != 0) return errno;
+	if (lstat(archive.c_str(), &there) == 0 && there.st_dev == src.st_dev && there.st_ino == src.st_ino)
+		return 0;	// linked there already: a rename onto it would leave the temporary behind
+	std::string temp;
+	if (int e = unpack_temp_hard_link(from, folder_of(archive), temp)) return e;
+	if (rename(temp.c_str(), archive.c_str()) == 0) return 0;
+	const int e = errno;
+	(void)unlink(temp.c_str());	// the failure is told; the temporary goes with it
+	return e;
+}
+
 // The rest of a file, on the main thread in scan order: its archive in place
 // on its disc, its lines in the directory file, the disc cut.
 static void comp_file_finish(comp_task& t)
@@ -195,11 +211,8 @@ static void comp_file_finish(comp_task& t)
 		if (!file_exists(path + ".7z"))
 			MI_STOP("ERROR: a global scenery file has no 7z archive beside it!", path + ".7z", "", "");
 		archive = base + ".7z";
-		// the archive itself, where a link beside the file names it
-		if (linkat(AT_FDCWD, (path + ".7z").c_str(), AT_FDCWD, archive.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-			const int e = errno;	// before the stop ends the workers
+		if (const int e = link_archive(path + ".7z", archive))
 			MI_STOP("ERROR: could not make hard link!", path + ".7z", archive, error_str(e));
-		}
 		t.zip_bytes = APL_file_size(archive);
 	} else {
 		archive = base + ".zip";

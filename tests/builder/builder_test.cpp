@@ -365,6 +365,13 @@ TEST_F(Builder, DiscSetIsCutAcrossDiscsAndLinksItsSevenZips)
 	auto* link = history("All/Aircraft/p/link.txt");
 	ASSERT_TRUE(link);
 	EXPECT_EQ(link->back().sig_want, md5_of(master + "All/Aircraft/p/link.txt")) << "a link is signed by its text";
+	// built again into the same discs: what stands at the archives' names is replaced, a 7z too
+	ASSERT_EQ(unlink(linked.c_str()), 0);
+	put(linked, "the last build's archive");
+	EXPECT_EXIT({ build(); exit(0); }, ::testing::ExitedWithCode(0), "") << slurp(base + "log.txt");
+	ASSERT_EQ(lstat(linked.c_str(), &a), 0);
+	EXPECT_EQ(a.st_ino, b.st_ino);
+	EXPECT_EQ(sh_out("find '" + out + "' -name '.vantor-unpack-*'"), "") << "no temporary is left";
 	expect_same_as_one_thread();
 }
 
