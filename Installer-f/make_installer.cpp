@@ -438,6 +438,16 @@ static void need_folder(const std::string& path)
 	if (e != 0 && e != EEXIST) MI_STOP("Could not make a folder of the set!", path, error_str(e), "");
 }
 
+// Stops the run when a link or anything but a folder stands where the set
+// makes a folder: what the set writes below a link lands wherever it leads.
+static void no_link_at(const std::string& folder)
+{
+	struct stat st;
+	if (lstat(folder.substr(0, folder.find_last_not_of('/') + 1).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+		MI_STOP("A link or something else that is no folder stands where the set makes a folder!", folder,
+		        "The set is written only into folders of its own.", "");
+}
+
 void sub_install()
 {
 	dst_folder = dst_fold_base;
@@ -508,18 +518,21 @@ void sub_install()
 
 	set_dest_dvd(0);	// the scan leaves it at the last disc's folder
 	note_unfinished_output();
-	if (build_type != 0) need_folder(dst_fold_base);	// the discs' folders lie in it
-	int r1 = make_folder(dst_folder);
-	int r2 = make_folder(target);
 	if (build_type == 0) {
-		if (r1 != 0) MI_STOP("Could not make the dst_folder!", dst_folder, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
-		if (r2 != 0) MI_STOP("Could not make the target_folder!", target, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
+		if (make_folder(dst_folder) != 0)
+			MI_STOP("Could not make the dst_folder!", dst_folder, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
+		if (make_folder(target) != 0)
+			MI_STOP("Could not make the target_folder!", target, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
+		for (const auto& p : comp_paths) need_folder(p);
+	} else {
+		// the discs' folders lie in the first; every one is looked at before any is made
+		std::vector<std::string> folders = {dst_fold_base, dst_folder, target};
+		folders.insert(folders.end(), comp_paths.begin(), comp_paths.end());
+		for (const auto& f : folders) no_link_at(f);
+		for (const auto& f : folders) need_folder(f);
 	}
 
 	dir_text = typed_text_header(900) + "\nINSTALLER\n\n";
-
-	set_dest_dvd(dvd_now);
-	for (const auto& p : comp_paths) need_folder(p);
 
 	comp_all_files();
 
@@ -564,15 +577,17 @@ std::string make_installer_read_previous(const std::string& path, std::string& t
 	return fault.empty() ? "" : "cannot be used: " + fault;
 }
 
+std::string make_installer_set_name(int type)
+{
+	if (type == 0) return "Vantor 9.21rc2";
+	return type >= 1 && type <= 3 ? build_name[type - 1] : "";
+}
+
 void build_install()
 {
-	switch (build_type) {
-	case 0: reg = 0; sim_name = "Vantor 9.21rc2"; break;
-	case 1: reg = 0; sim_name = build_name[0]; break;
-	case 2: reg = 1; sim_name = build_name[1]; break;
-	case 3: reg = 2; sim_name = build_name[2]; break;
-	default: return;
-	}
+	if (build_type < 0 || build_type > 3) return;
+	reg = build_type == 0 ? 0 : build_type - 1;
+	sim_name = make_installer_set_name(build_type);
 	// an interrupted or closed run stops as "q" does, and takes its unfinished output with it
 	for (int sig : {SIGINT, SIGTERM, SIGHUP}) (void)signal(sig, on_interrupt);	// valid signals: it cannot fail
 	sub_install();
