@@ -143,7 +143,7 @@ vantor_layer(vantor_engine
 
 vantor_layer(vantor_builder
   DEPS vantor_engine
-  SOURCES Installer-f/make_installer.cpp Installer-f/make_installer_scan.cpp
+  SOURCES Installer-f/make_installer.cpp Installer-f/make_installer_scan.cpp Installer-f/make_installer_output.cpp
   HEADERS Installer-f/make_installer.h Installer-f/make_installer_deps.h
   # the builder's state between its units: make_release fills its options alone
   INTERNAL Installer-f/make_installer_internal.h)

@@ -7,7 +7,6 @@
 #include "small_file.h"
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
@@ -168,6 +167,23 @@ void comp_task::do_it()
 	log = capture.text.str();
 }
 
+// A pre-made archive (the file itself, where a link beside the master's file
+// names it) hard-linked at `archive`, replacing what stands there: a set
+// built again into its discs finds the last build's link at the name. 0 or errno.
+static int link_archive(const std::string& from, const std::string& archive)
+{
+	struct stat src, there;
+	if (stat(from.c_str(), &src) != 0) return errno;
+	if (lstat(archive.c_str(), &there) == 0 && there.st_dev == src.st_dev && there.st_ino == src.st_ino)
+		return 0;	// linked there already: a rename onto it would leave the temporary behind
+	std::string temp;
+	if (int e = unpack_temp_hard_link(from, folder_of(archive), temp)) return e;
+	if (rename(temp.c_str(), archive.c_str()) == 0) return 0;
+	const int e = errno;
+	(void)unlink(temp.c_str());	// the failure is told; the temporary goes with it
+	return e;
+}
+
 // The rest of a file, on the main thread in scan order: its archive in place
 // on its disc, its lines in the directory file, the disc cut.
 static void comp_file_finish(comp_task& t)
@@ -195,11 +211,8 @@ static void comp_file_finish(comp_task& t)
 		if (!file_exists(path + ".7z"))
 			MI_STOP("ERROR: a global scenery file has no 7z archive beside it!", path + ".7z", "", "");
 		archive = base + ".7z";
-		// the archive itself, where a link beside the file names it
-		if (linkat(AT_FDCWD, (path + ".7z").c_str(), AT_FDCWD, archive.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-			const int e = errno;	// before the stop ends the workers
+		if (const int e = link_archive(path + ".7z", archive))
 			MI_STOP("ERROR: could not make hard link!", path + ".7z", archive, error_str(e));
-		}
 		t.zip_bytes = APL_file_size(archive);
 	} else {
 		archive = base + ".zip";
@@ -425,6 +438,16 @@ static void need_folder(const std::string& path)
 	if (e != 0 && e != EEXIST) MI_STOP("Could not make a folder of the set!", path, error_str(e), "");
 }
 
+// Stops the run when a link or anything but a folder stands where the set
+// makes a folder: what the set writes below a link lands wherever it leads.
+static void no_link_at(const std::string& folder)
+{
+	struct stat st;
+	if (lstat(folder.substr(0, folder.find_last_not_of('/') + 1).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+		MI_STOP("A link or something else that is no folder stands where the set makes a folder!", folder,
+		        "The set is written only into folders of its own.", "");
+}
+
 void sub_install()
 {
 	dst_folder = dst_fold_base;
@@ -495,18 +518,21 @@ void sub_install()
 
 	set_dest_dvd(0);	// the scan leaves it at the last disc's folder
 	note_unfinished_output();
-	if (build_type != 0) need_folder(dst_fold_base);	// the discs' folders lie in it
-	int r1 = make_folder(dst_folder);
-	int r2 = make_folder(target);
 	if (build_type == 0) {
-		if (r1 != 0) MI_STOP("Could not make the dst_folder!", dst_folder, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
-		if (r2 != 0) MI_STOP("Could not make the target_folder!", target, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
+		if (make_folder(dst_folder) != 0)
+			MI_STOP("Could not make the dst_folder!", dst_folder, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
+		if (make_folder(target) != 0)
+			MI_STOP("Could not make the target_folder!", target, "THIS MAY SIMPLY BE BECAUSE THE FOLDER ALREADY EXISTS THOUGH!", "");
+		for (const auto& p : comp_paths) need_folder(p);
+	} else {
+		// the discs' folders lie in the first; every one is looked at before any is made
+		std::vector<std::string> folders = {dst_fold_base, dst_folder, target};
+		folders.insert(folders.end(), comp_paths.begin(), comp_paths.end());
+		for (const auto& f : folders) no_link_at(f);
+		for (const auto& f : folders) need_folder(f);
 	}
 
 	dir_text = typed_text_header(900) + "\nINSTALLER\n\n";
-
-	set_dest_dvd(dvd_now);
-	for (const auto& p : comp_paths) need_folder(p);
 
 	comp_all_files();
 
@@ -551,15 +577,17 @@ std::string make_installer_read_previous(const std::string& path, std::string& t
 	return fault.empty() ? "" : "cannot be used: " + fault;
 }
 
+std::string make_installer_set_name(int type)
+{
+	if (type == 0) return "Vantor 9.21rc2";
+	return type >= 1 && type <= 3 ? build_name[type - 1] : "";
+}
+
 void build_install()
 {
-	switch (build_type) {
-	case 0: reg = 0; sim_name = "Vantor 9.21rc2"; break;
-	case 1: reg = 0; sim_name = build_name[0]; break;
-	case 2: reg = 1; sim_name = build_name[1]; break;
-	case 3: reg = 2; sim_name = build_name[2]; break;
-	default: return;
-	}
+	if (build_type < 0 || build_type > 3) return;
+	reg = build_type == 0 ? 0 : build_type - 1;
+	sim_name = make_installer_set_name(build_type);
 	// an interrupted or closed run stops as "q" does, and takes its unfinished output with it
 	for (int sig : {SIGINT, SIGTERM, SIGHUP}) (void)signal(sig, on_interrupt);	// valid signals: it cannot fail
 	sub_install();

@@ -46,6 +46,19 @@ void stop_on_refusals();
 // what follows its name in the reason ("is a folder", "cannot be used: ...").
 std::string make_installer_read_previous(const std::string& path, std::string& text);
 
+// Why a set of these options cannot be written where they say, told before
+// anything is read or written; empty when it can. The output and the master
+// are told apart by identity (device and inode), however they are spelled:
+// the output may not be the master, lie in it or hold it, nor may the folder
+// `runs_in` (where the logs go) lie in the master. In an existing output of a
+// disc set, no link may stand in the discs' folders, a disc's folder and its
+// set's folder must be folders, and the directory and marker files' names no
+// folders: the set is written only into folders of its own.
+std::string make_installer_output_fault(const make_installer_options& options, const std::string& runs_in);
+
+// The name of the set a build type makes: its folder in the output.
+std::string make_installer_set_name(int build_type);
+
 // Makes the set of build_type, then shows the maker's checklist.
 void build_install();
 // Makes the whole set: checks the master, archives it, writes the directory.

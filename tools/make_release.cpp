@@ -18,6 +18,7 @@
 #include <malloc.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 static const char* const usage =
 	"usage: make_release --master DIR --out DIR [--type 0..3] [--previous FILE] [--release N] [--disc-kb N]\n";
@@ -31,7 +32,9 @@ static const char* const help_text =
 	"                   All; All holds Aircraft, Airfoils, Instructions, Output,\n"
 	"                   Resources (with plugins), Weapons and Custom Scenery, and\n"
 	"                   for the product's disc set Global Scenery too\n"
-	"  --out DIR        where the set is written; an update set needs a new folder\n"
+	"  --out DIR        where the set is written, a folder apart from the master\n"
+	"                   (a link is followed to the folder it names); an update set\n"
+	"                   needs a new folder\n"
 	"  --type N         the kind of set, 0 unless given:\n"
 	"                     0  an update set for the web mirrors, in DIR/Vantor 9.21rc2/:\n"
 	"                        every file but the global terrain and overlays, red\n"
@@ -143,6 +146,19 @@ int main(int argc, char** argv)
 	// a file at the output's name is no folder to write a set into (nor one to remove when the run stops)
 	if (stat(out.substr(0, out.size() > 1 ? out.size() - 1 : 1).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
 		return refuse("the output " + out + " is not a folder");
+	set.src_fold = master;
+	set.dst_fold_base = out;
+	char* here = getcwd(nullptr, 0);
+	const std::string runs_in = here ? here : ".";
+	free(here);
+	const std::string where = make_installer_output_fault(set, runs_in);
+	if (!where.empty()) return refuse(where);
+	// a link named as the output is followed once: the set goes into the folder it names
+	if (lstat(out.substr(0, out.size() - 1).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+		if (char* real = realpath(out.c_str(), nullptr)) {
+			set.dst_fold_base = path_with_slash(real);
+			free(real);
+		}
 	if (set.build_type == 0) {
 		// an empty file, a device, a pipe or any other file is no history to carry forward
 		std::string text;
@@ -162,8 +178,6 @@ int main(int argc, char** argv)
 	const char* no_args[] = {"make_release"};
 	UTL_cmdline::init_unix(1, no_args);
 	THREAD_init();	// a worker's fatal report is carried here, not raised on the worker
-	set.src_fold = master;
-	set.dst_fold_base = out;
 	set.old_dir_path = previous;
 	const int files = make_installer_run(set);
 	printf("release set written to %s (%d files)\n", out.c_str(), files);

@@ -166,6 +166,13 @@ int unpack_temp_link(const std::string& folder, const std::string& text, std::st
 	                      [&](const std::string& name) { return symlink(text.c_str(), name.c_str()) == 0 ? 0 : errno; });
 }
 
+int unpack_temp_hard_link(const std::string& from, const std::string& folder, std::string& temp)
+{
+	return with_temp_name(folder, temp, [&](const std::string& name) {
+		return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+	});
+}
+
 int unpack_unnamed_open(const std::string& folder)
 {
 	// named through /proc/self/fd: without it such a file could never be placed

@@ -365,6 +365,13 @@ TEST_F(Builder, DiscSetIsCutAcrossDiscsAndLinksItsSevenZips)
 	auto* link = history("All/Aircraft/p/link.txt");
 	ASSERT_TRUE(link);
 	EXPECT_EQ(link->back().sig_want, md5_of(master + "All/Aircraft/p/link.txt")) << "a link is signed by its text";
+	// built again into the same discs: what stands at the archives' names is replaced, a 7z too
+	ASSERT_EQ(unlink(linked.c_str()), 0);
+	put(linked, "the last build's archive");
+	EXPECT_EXIT({ build(); exit(0); }, ::testing::ExitedWithCode(0), "") << slurp(base + "log.txt");
+	ASSERT_EQ(lstat(linked.c_str(), &a), 0);
+	EXPECT_EQ(a.st_ino, b.st_ino);
+	EXPECT_EQ(sh_out("find '" + out + "' -name '.vantor-unpack-*'"), "") << "no temporary is left";
 	expect_same_as_one_thread();
 }
 
@@ -494,6 +501,14 @@ TEST_F(BuilderStops, OnEveryFaultTheRunEnds)
 		put(master + "All/Resources/default scenery/900 red terrain/r.txt", "red");
 		put(master + "All/Resources/bitmaps/Earth Orbit Textures/o.txt", "orbit");
 	});
+	// nothing is made before a link where a disc set makes a folder is met, and nothing written through it
+	expect_stop("a link where a disc set makes a folder", "A link or something else that is no folder stands where the set makes a folder!", [&] {
+		opts.build_type = 2;
+		put(master + "All/Custom Scenery/DSF 900 Mars World-Wide/m.txt", "mars");
+		ASSERT_EQ(sh("mkdir -p '" + out + "disk_0/Mars' '" + base + "elsewhere' && ln -s ../../../elsewhere '" + out + "disk_0/Mars/All'"), 0);
+	});
+	EXPECT_EQ(sh_out("find '" + base + "elsewhere' -mindepth 1"), "");
+	EXPECT_FALSE(dir_exists(out + "disk_1"));
 	expect_stop("a copy file", "found a copy file!", [&] { previous(""); put(master + "All/Aircraft/p/my copy.txt", "x"); });
 	expect_stop("a file directly in All", "I FOUND A FILE INSIDE THE 'ALL' FOLDER!", [&] {
 		previous("");
@@ -556,7 +571,27 @@ TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 	ASSERT_EQ(mkfifo((base + "pipe").c_str(), 0644), 0);
 	ASSERT_EQ(symlink("pipe", (base + "to_pipe").c_str()), 0);
 	const std::string m = " --master '" + master + "'", o = " --out '" + out + "'", p = " --previous '" + prev + "'";
-	struct row { std::string args; int status; std::string said; };
+	// Outputs of disc sets that were there, each with a link or a name in the
+	// way of what the set writes; a set written through one would land in
+	// `elsewhere` or the master.
+	const std::string elsewhere = base + "elsewhere/", d2 = " --type 2";
+	struct shape { std::string name, made; };
+	const std::vector<shape> shapes = {
+		{"disk_link", "ln -s ../elsewhere disk_0"},
+		{"set_link", "mkdir disk_0 && ln -s '" + elsewhere + "' disk_0/Mars"},
+		{"disc_to_disc", "mkdir disk_0 && ln -s disk_0 disk_1"},
+		{"deep_link", "mkdir -p disk_2/Mars/All && ln -s ../../../../elsewhere 'disk_2/Mars/All/Custom Scenery'"},
+		{"file_link", "mkdir -p disk_0/Mars && ln -s '" + base + "mine.txt' disk_0/Mars/directory.txt"},
+		{"dangling", "ln -s ../elsewhere/none disk_3"},
+		{"disk_file", "echo x > disk_4"},
+		{"marker_folder", "mkdir -p disk_0/dvd_version.txt"},
+	};
+	put(base + "mine.txt", "the maker's own\n");
+	put(master + "All/Custom Scenery/DSF 900 Mars World-Wide/m.txt", "the Mars set's one file\n");
+	ASSERT_EQ(sh("mkdir -p '" + elsewhere + "' && cd '" + base + "' && ln -s master to_master && ln -s nowhere to_nothing"), 0);
+	for (auto& sh_ : shapes) ASSERT_EQ(sh("mkdir -p '" + base + sh_.name + "' && cd '" + base + sh_.name + "' && " + sh_.made), 0);
+	const std::string master_before = sh_out("cd '" + master + "' && find . | sort");
+	struct row { std::string args; int status; std::string said; std::string in = ""; };
 	const std::vector<row> rows = {
 		{m + o + " --type 7", 2, "--type takes 0, 1, 2 or 3"},
 		{m + o + " --type 1x", 2, "--type takes 0, 1, 2 or 3"},
@@ -581,13 +616,30 @@ TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 		{m + o + " --previous '" + base + "empty.txt'", 2, "empty.txt cannot be used: I tried to read a directory file that does not exist or is empty"},
 		{m + o + " --previous '" + base + "'", 2, "the previous directory file " + base + " is a folder"},
 		{m + o + " --previous '" + base + "marker.txt'", 2, "marker.txt is no directory file of a version I read"},
+		{m + " --out '" + base + "disk_link'" + d2, 2, "a link stands in the output at " + base + "disk_link/disk_0 (to ../elsewhere)"},
+		{m + " --out '" + base + "set_link'" + d2, 2, "a link stands in the output at " + base + "set_link/disk_0/Mars (to " + elsewhere},
+		{m + " --out '" + base + "disc_to_disc'" + d2, 2, "disc_to_disc/disk_1 (to disk_0): a set is written only into folders of its own"},
+		{m + " --out '" + base + "deep_link'" + d2, 2, "deep_link/disk_2/Mars/All/Custom Scenery (to ../../../../elsewhere)"},
+		{m + " --out '" + base + "file_link'" + d2, 2, "file_link/disk_0/Mars/directory.txt (to " + base + "mine.txt)"},
+		{m + " --out '" + base + "dangling'" + d2, 2, "dangling/disk_3 (to ../elsewhere/none)"},
+		{m + " --out '" + base + "disk_file'" + d2, 2, "disk_file/disk_4 in the output is no folder: the set makes a folder there"},
+		{m + " --out '" + base + "marker_folder'" + d2, 2, "disk_0/dvd_version.txt in the output is a folder: the set writes a file there"},
+		{m + " --out '" + base + "to_nothing'" + d2, 2, "the output " + base + "to_nothing/ is a link to nothing (to nowhere)"},
+		{m + " --out master" + d2, 2, "the output master/ is the master tree " + master + " itself"},
+		{m + " --out ./master/" + d2, 2, "the output ./master/ is the master tree"},
+		{m + " --out to_master" + d2, 2, "the output to_master/ is the master tree"},
+		{" --master to_master --out '" + master + "'" + d2, 2, "is the master tree to_master/ itself"},
+		{m + " --out master/Linux" + d2, 2, "the output master/Linux/ lies in the master tree"},
+		{m + " --out master/All/new" + p, 2, "the output master/All/new/ lies in the master tree"},
+		{m + " --out ." + d2, 2, "the output ./ holds the master tree"},
+		{" --master ../.. --out '" + base + "fresh/'" + d2, 2, "in the master tree ../../, and its log would land there", master + "All/Aircraft"},
 		{m + o + p + " --type 7 --help", 0, "  --disc-kb N "},
 		{" -h", 0, "     1  the product's disc set"},
 	};
 	// bounded: a run that waits on a pipe fails its row
 	auto run = [&](const row& r) {
 		std::string said = base + "said.txt";
-		int st = sh("cd '" + base + "' && timeout -k 10 300 '" VANTOR_BINARY_DIR "/make_release'" + r.args + " >'" + said + "' 2>&1");
+		int st = sh("cd '" + (r.in.empty() ? base : r.in) + "' && timeout -k 10 300 '" VANTOR_BINARY_DIR "/make_release'" + r.args + " >'" + said + "' 2>&1");
 		std::string text = slurp(said);
 		EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == r.status) << r.args << "\n" << text;
 		EXPECT_NE(text.find(r.said), std::string::npos) << r.args << "\n" << text;
@@ -597,6 +649,14 @@ TEST_F(BuilderStops, TheCommandLineRefusesWhatTheBuilderCannotUse)
 		EXPECT_EQ(run(r).find("release set written"), std::string::npos) << r.args;
 		EXPECT_FALSE(dir_exists(out)) << r.args;
 	}
+	EXPECT_EQ(sh_out("find '" + elsewhere + "' -mindepth 1"), "") << "nothing lands through a link";
+	EXPECT_EQ(sh_out("cd '" + master + "' && find . | sort"), master_before) << "nothing lands in the master";
+	EXPECT_EQ(slurp(base + "mine.txt"), "the maker's own\n");
+	EXPECT_FALSE(dir_exists(base + "fresh/"));
+	// a link named as the output is followed to the folder it names
+	ASSERT_EQ(sh("mkdir '" + base + "linked' && ln -s linked '" + base + "to_linked'"), 0);
+	run({m + " --out to_linked" + d2, 0, "release set written to to_linked/ (1 files)"});
+	EXPECT_TRUE(file_exists(base + "linked/disk_0/dvd_version.txt"));
 	// A previous release of many files is read whole; pipes at the names of its logs are never waited on.
 	std::string many = "\nDIR All/Aircraft/\n";
 	for (int i = 0; i < 120000; ++i) many += "FILE 0 0 90000 1 1 11111111111111111111111111111111 f" + std::to_string(i) + ".txt\n";
