@@ -37,7 +37,8 @@ int run_cancel_copy(const std::string& folder, const std::string& parent);
 
 // Why `name` cannot be an install folder's name (a sentence for the screen);
 // empty when it can. The name is that of one folder: no "/", not "." or "..",
-// no control character. One rule for the demo and the disc installer.
+// no control character, at most NAME_MAX (255) bytes. One rule for the demo
+// and the disc installer.
 std::string install_name_refusal(const std::string& name);
 
 struct wizard_screen;

@@ -16,6 +16,7 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -95,7 +96,8 @@ int run_cancel_copy(const std::string& folder, const std::string& parent)
 
 std::string install_name_refusal(const std::string& name)
 {
-	bool bad = name == "." || name == "..";
+	// a folder's name is at most NAME_MAX bytes, on every volume the system mounts
+	bool bad = name == "." || name == ".." || name.size() > NAME_MAX;
 	for (size_t i = 0; i < name.size() && !bad; ++i) {
 		const unsigned char c = (unsigned char)name[i];
 		const unsigned char n = i + 1 < name.size() ? (unsigned char)name[i + 1] : 0;
@@ -103,8 +105,9 @@ std::string install_name_refusal(const std::string& name)
 		bad = c == '/' || c < 0x20 || c == 0x7F || (c == 0xC2 && n >= 0x80 && n <= 0x9F);
 	}
 	if (!bad) return "";
-	return T("An install name is the name of one folder: it may not contain a slash or a control character, and it "
-	         "may not be a dot or two dots.\n\nPlease change the install name.");
+	return T("An install name is the name of one folder: it may not contain a slash or a control character, it may "
+	         "not be a dot or two dots, and it may be at most 255 bytes long (a letter with an accent, or of another "
+	         "script, takes two or three).\n\nPlease change the install name.");
 }
 
 // A translated licence with the address of the commercial-use terms filled in.

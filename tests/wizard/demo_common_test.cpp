@@ -40,6 +40,14 @@ TEST(DemoCleanup, PartialInstallIsDeletedOnlyWhenThisRunMadeIt)
 	EXPECT_EQ(demo_may_delete("relative/", run_made_copy{"relative/", made.id}, ""), 0);
 }
 
+// `piece` n times over.
+static std::string repeated(const std::string& piece, int n)
+{
+	std::string out;
+	while (n-- > 0) out += piece;
+	return out;
+}
+
 // The install name is one folder's name, in every flow: the rule's table.
 TEST(DemoCleanup, AnInstallNameIsOneFolderName)
 {
@@ -53,13 +61,17 @@ TEST(DemoCleanup, AnInstallNameIsOneFolderName)
 		{"x/", false}, {"/abs", false}, {"x/../../Documents", false},
 		{"tab\there", false}, {"line\nbreak", false}, {std::string("nul\0x", 5), false}, {"esc\x1b", false},
 		{"del\x7f", false}, {"c1\xc2\x85", false}, {"c1\xc2\x9f", false},
+		// as long as one folder's name may be, in bytes: plain letters, and letters of two bytes each
+		{std::string(255, 'a'), true}, {std::string(256, 'a'), false}, {std::string(300, 'a'), false},
+		{repeated("\xc3\xa9", 127) + "a", true}, {repeated("\xc3\xa9", 128), false},
 	};
 	for (const auto& r : rows) {
 		EXPECT_EQ(install_name_refusal(r.name).empty(), r.ok) << r.name;
 	}
 	EXPECT_EQ(install_name_refusal("x/.."),
-	          "An install name is the name of one folder: it may not contain a slash or a control character, and it "
-	          "may not be a dot or two dots.\n\nPlease change the install name.");
+	          "An install name is the name of one folder: it may not contain a slash or a control character, it may "
+	          "not be a dot or two dots, and it may be at most 255 bytes long (a letter with an accent, or of another "
+	          "script, takes two or three).\n\nPlease change the install name.");
 }
 
 TEST(DemoCleanup, DiscardTakesTheStreamsArchivesOnly)
