@@ -98,7 +98,7 @@ static void dvd_run_waiting(wizard_screen& s)
 	if (quiet < dvd_quiet_seconds) return;
 	s.progress_text = UTL_string_sub(unpacking ? T("Still unpacking %1:file%: nothing has ended for %2:time%.")
 	                                           : T("Still copying %1:file% from the DVD: nothing has ended for %2:time%."),
-	                                 wizard_shown_name(file, wizard_progress_text_width), time_str((float)quiet));
+	                                 wizard_shown_name(file, wizard_progress_text_width), time_str((float)quiet, UTL_case_accusative));
 }
 
 int dvd_run_frame(wizard_screen& s, int& f, int& running, const dvd_run_flow& flow)

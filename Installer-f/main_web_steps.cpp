@@ -108,16 +108,18 @@ static void web_install_screen(wizard_screen& s, float& totl_inst_rat)
 	// said once the run has measured what it rests on, in whole seconds rounded up
 	std::string time_line;
 	if (grounded && !grab_data_flowing()) {
-		time_line = UTL_string_sub(T("About %1:time% left in the install."), time_str(left > 1 ? ceilf(left) : 1, 1));	// no rate while none flows
+		time_line = UTL_string_sub(T("About %1:time% left in the install."), time_str(left > 1 ? ceilf(left) : 1, UTL_case_genitive));	// no rate while none flows
 	} else if (grounded) {
 		const int streams = grab_streams_on();
 		time_line = UTL_string_sub(
-			UTL_translate_plural(streams,
-			                     "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
-			                     "download stream.",
-			                     "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
-			                     "simultaneous download streams."),
-			time_str(left > 1 ? ceilf(left) : 1, 1), rate_str(grab_rate_kbps()), int_str(streams));	// the Russian "about" takes the genitive
+			// the streams a download goes in (accusative), the time left about (genitive)
+			UTL_translate_plural_case(streams,
+			                          "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
+			                          "download stream.",
+			                          "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
+			                          "simultaneous download streams.",
+			                          UTL_case_accusative),
+			time_str(left > 1 ? ceilf(left) : 1, UTL_case_genitive), rate_str(grab_rate_kbps()), int_str(streams));
 	}
 	int percent = (int)(totl_inst_rat * 100);
 	if (stg.log_actions && percent != g_flow.bar_logged) {
