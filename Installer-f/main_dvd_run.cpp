@@ -14,6 +14,7 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 #include <algorithm>
+#include <cerrno>
 
 // A run that has heard from no task for this long (seconds) says what it waits for.
 enum { dvd_quiet_seconds = 5 };
@@ -45,12 +46,18 @@ int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long fir
 	if (running) return 0;
 	f = 0;
 	xer << "Starting install at " << (double)(xtim_class::microsecs() - first_call) / 1000000 << "\n";
+	int new_copy = 0;
+	if (register_copy && run_new_copy_folder(dest_dir_path, "disc", new_copy)) {
+		s.next = no_folders;
+		return 1;
+	}
 	if (!choose_files(dest_dir_path)) {
 		s.next = cancelled;
 		return 1;
 	}
-	const int made = make_dirs(dest_dir_path);
+	const int made = make_dirs(dest_dir_path, new_copy);
 	if (register_copy) run_copy_made_note(dest_dir_path);	// a new copy's folder, known by identity from now on
+	if (made == EEXIST && new_copy) run_new_copy_folder_taken(dest_dir_path);	// there since the check above
 	if (made != 0) {
 		s.next = no_folders;
 		return 1;

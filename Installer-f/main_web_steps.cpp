@@ -15,6 +15,7 @@
 #include "UTL_clock.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
+#include <cerrno>
 #include <cmath>
 
 int web_directory_step(wizard_screen& s, wizard_func self, const std::string& contacting,
@@ -189,9 +190,15 @@ int web_run_screen(wizard_screen& s, int first, const web_run_flow& flow)
 {
 	float& bar = *flow.bar;
 	if (first) {
+		int new_copy = 0;
+		if (flow.new_copy && run_new_copy_folder(dest_dir_path, "demo", new_copy)) {
+			s.next = flow.back;
+			return 1;
+		}
 		const int chosen = choose_files(dest_dir_path);
-		const int made = chosen ? make_dirs_start(dest_dir_path) : -1;
+		const int made = chosen ? make_dirs_start(dest_dir_path, new_copy) : -1;
 		if (flow.new_copy && chosen) run_copy_made_note(dest_dir_path);	// known by identity from now on
+		if (made == EEXIST && new_copy) run_new_copy_folder_taken(dest_dir_path);	// there since the check above
 		if (!chosen || made != 0) {
 			s.next = flow.back;
 			return 1;
