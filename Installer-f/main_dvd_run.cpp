@@ -65,7 +65,7 @@ int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long fir
 	if (register_copy) {
 		// a new copy counts as installed only once its install has ended whole
 		registration_mark_unfinished(dest_dir_path, "disc");
-		register_new_vantor();
+		g_flow.copy_unlisted = register_new_vantor();	// the finish says how to find it all the same
 	}
 	delete_files(dest_dir_path);
 	running = 1;
@@ -337,6 +337,10 @@ static int done_screen(int entering, wizard_screen& s, const dvd_run_flow& flow)
 	finish_failed = errors;
 	run_under_way = 0;
 	s.text = errors ? error_text(flow.kind) : done_text(flow.kind, false);
+	if (flow.kind == dvd_flow_install) {
+		const std::string unlisted = registration_missing_text(g_flow.copy_unlisted);
+		if (!unlisted.empty()) s.text += "\n\n" + unlisted;
+	}
 	if (entering) xer << "Finish text: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
 	if (!errors) {
 		s.choice_labels.push_back(T("Run Vantor Now"));

@@ -208,7 +208,7 @@ int web_run_screen(wizard_screen& s, int first, const web_run_flow& flow)
 		if (flow.new_copy) {
 			demo_install_is_running = 1;
 			registration_mark_unfinished(dest_dir_path, "demo");
-			register_new_vantor();
+			g_flow.copy_unlisted = register_new_vantor();	// the finish says how to find it all the same
 		}
 	}
 	s.title = T("Installing");
