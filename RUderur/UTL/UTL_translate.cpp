@@ -160,7 +160,7 @@ void UTL_translate_load(int language)
 std::string UTL_translate_string(const std::string& text, int which)
 {
 	if (!has_translation) return text;
-	const dict_t& d = dictionary[which >= 0 && which <= 2 ? which : 0];
+	const dict_t& d = dictionary[which == 2 ? 2 : which ? 1 : 0];
 	auto it = d.find(text);
 	if (it != d.end()) return it->second;
 	// the set and the log are the main thread's: a worker's text (an error's

@@ -122,6 +122,10 @@ TEST_F(DiscInstallWindow, TheSceneryScreenKeepsDrawingWhileItsScanWaits)
 	ASSERT_EQ(0, system(("cd '" + set + "master' && while IFS=\"\t\" read -r rel _; do src=\"All/$rel\"; "
 	                     "[ -f \"$src\" ] || src=\"Linux/$rel\"; mkdir -p \"$(dirname '" + dest + "'\"$rel\")\" && "
 	                     "cp \"$src\" '" + dest + "'\"$rel\" || exit 1; done < '" + set + "manifest.txt'").c_str()));
+	// the copy an install that was cut short left there, which this run finishes
+	// (a folder of the user's that appears after the pick is never installed into)
+	std::ofstream(dest + ".vantor_install_unfinished")
+		<< "Vantor Installer: an install into this folder began and has not finished.\nFLOW disc\n";
 	if (!hold(held)) GTEST_SKIP() << "this file system takes no leases";
 
 	click(whole, 250, 303);	// I agree
