@@ -198,12 +198,15 @@ int demo_done(int, wizard_screen& s)
 	s.title = T("Finished Web Demo Install");
 	finish_failed = stg.extract_error != 0;
 	run_under_way = 0;
+	const std::string unlisted = registration_missing_text(g_flow.copy_unlisted);
 	if (finish_failed) {
 		s.text = T("There were problem installing the Vantor 9 web demo - it may not be usable.") + "\n\n" +
 		         run_failure_details(false);
+		if (!unlisted.empty()) s.text += "\n\n" + unlisted;
 		return 0;
 	}
 	s.text = UTL_string_sub(T("I have finished installing the Vantor 9 web demo at: %1:file path%."), wizard_shown_name(dest_dir_path, wizard_text_width));
+	if (!unlisted.empty()) s.text += "\n\n" + unlisted;
 	s.choice_labels.push_back(T("Fly Vantor 9 Now"));
 	s.choice_funcs.push_back(dvd_do_run_sim);
 	return 0;

@@ -24,6 +24,17 @@ int demo_may_delete(const std::string& folder, const run_made_copy& made, const 
 void run_copy_made_note(const std::string& folder);
 // 1 when this run made the copy's folder at `folder` and it is still that folder.
 int run_made_this_copy(const std::string& folder);
+// The first frame of a new install's run: `must_make` is set when the run is
+// to make the copy's folder itself (make_dirs' new_copy), which it is unless
+// it finishes an unfinished install of `flow` there or this run made that
+// folder already. 1 when it must make it and something stands at its name
+// already (it appeared after the user picked it): the user has been told that
+// nothing was installed into it and what to do, and the run goes back to the
+// destination; else 0.
+int run_new_copy_folder(const std::string& folder, const char* flow, int& must_make);
+// Tells the user that the new copy's folder at `folder` is there already and
+// nothing was installed into it (after make_dirs found it so).
+void run_new_copy_folder_taken(const std::string& folder);
 // Asks whether to cancel a new install under way: in the words given
 // (`deleting`, and the line beside Cancel) when this run made the copy's
 // folder at dest_dir_path, which Cancel then deletes; else in words that say
@@ -37,7 +48,8 @@ int run_cancel_copy(const std::string& folder, const std::string& parent);
 
 // Why `name` cannot be an install folder's name (a sentence for the screen);
 // empty when it can. The name is that of one folder: no "/", not "." or "..",
-// no control character. One rule for the demo and the disc installer.
+// no control character, at most NAME_MAX (255) bytes. One rule for the demo
+// and the disc installer.
 std::string install_name_refusal(const std::string& name);
 
 struct wizard_screen;

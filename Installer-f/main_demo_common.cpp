@@ -12,10 +12,12 @@
 #include "io_utils.h"
 #include "path_utils.h"
 #include "utils_records.h"
+#include "UTL_alert.h"
 #include "UTL_clock.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -54,6 +56,29 @@ int run_made_this_copy(const std::string& folder)
 {
 	const run_made_copy& made = g_flow.made_copy;
 	return !made.path.empty() && made.path == folder && folder_is_known(folder, made.id);
+}
+
+void run_new_copy_folder_taken(const std::string& folder)
+{
+	xer << "Install stopped: " << UTL_log_safe(folder) << " appeared after it was picked; nothing was installed into it.\n";
+	xer.flush();
+	__MACIBM_alert(0, T("The folder I was to create for the new copy is already there:"), folder,
+	               T("It appeared after you picked it, so I installed nothing into it and left it as it is."),
+	               T("Please change the install name or destination, or move that folder away, then click Next again."),
+	               t_alert, __FILE__, __LINE__);
+}
+
+int run_new_copy_folder(const std::string& folder, const char* flow, int& must_make)
+{
+	std::string name = folder;
+	if (!name.empty() && name.back() == '/') name.pop_back();
+	struct stat st;
+	const bool there = !name.empty() && lstat(name.c_str(), &st) == 0;
+	// a copy being finished, or made by this run before it went back: its own
+	must_make = !(there && S_ISDIR(st.st_mode) && (run_made_this_copy(folder) || registration_unfinished(folder, flow)));
+	if (!must_make || !there) return 0;
+	run_new_copy_folder_taken(folder);
+	return 1;
 }
 
 int run_cancel_ask(const std::string& deleting, const std::string& deleting_line, const std::string& continue_line)
@@ -95,7 +120,8 @@ int run_cancel_copy(const std::string& folder, const std::string& parent)
 
 std::string install_name_refusal(const std::string& name)
 {
-	bool bad = name == "." || name == "..";
+	// a folder's name is at most NAME_MAX bytes, on every volume the system mounts
+	bool bad = name == "." || name == ".." || name.size() > NAME_MAX;
 	for (size_t i = 0; i < name.size() && !bad; ++i) {
 		const unsigned char c = (unsigned char)name[i];
 		const unsigned char n = i + 1 < name.size() ? (unsigned char)name[i + 1] : 0;
@@ -103,8 +129,9 @@ std::string install_name_refusal(const std::string& name)
 		bad = c == '/' || c < 0x20 || c == 0x7F || (c == 0xC2 && n >= 0x80 && n <= 0x9F);
 	}
 	if (!bad) return "";
-	return T("An install name is the name of one folder: it may not contain a slash or a control character, and it "
-	         "may not be a dot or two dots.\n\nPlease change the install name.");
+	return T("An install name is the name of one folder: it may not contain a slash or a control character, it may "
+	         "not be a dot or two dots, and it may be at most 255 bytes long (a letter with an accent, or of another "
+	         "script, takes two or three).\n\nPlease change the install name.");
 }
 
 // A translated licence with the address of the commercial-use terms filled in.

@@ -71,9 +71,11 @@ int dvd_confirm_repair(int entering, wizard_screen& s)
 		                        wizard_shown_name(dest_dir_path, wizard_text_width));
 		return 0;
 	}
-	s.text = UTL_string_sub(UTL_translate_plural(num_file_install,
-	                                             "I need to install approximately %1:count% file to repair %2:path%.",
-	                                             "I need to install approximately %1:count% files to repair %2:path%."),
+	// the count is what is installed: its sentence's object
+	s.text = UTL_string_sub(UTL_translate_plural_case(num_file_install,
+	                                                  "I need to install approximately %1:count% file to repair %2:path%.",
+	                                                  "I need to install approximately %1:count% files to repair %2:path%.",
+	                                                  UTL_case_accusative),
 	                        int_str(num_file_install), wizard_shown_name(dest_dir_path, wizard_text_width));
 	if (!UTIL_disk_space(T("You have enough free disk space to repair this copy of Vantor."),
 	                     T("You do not have enough free disk space to repair this copy of Vantor.")))

@@ -14,6 +14,7 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 #include <algorithm>
+#include <cerrno>
 
 // A run that has heard from no task for this long (seconds) says what it waits for.
 enum { dvd_quiet_seconds = 5 };
@@ -45,12 +46,18 @@ int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long fir
 	if (running) return 0;
 	f = 0;
 	xer << "Starting install at " << (double)(xtim_class::microsecs() - first_call) / 1000000 << "\n";
+	int new_copy = 0;
+	if (register_copy && run_new_copy_folder(dest_dir_path, "disc", new_copy)) {
+		s.next = no_folders;
+		return 1;
+	}
 	if (!choose_files(dest_dir_path)) {
 		s.next = cancelled;
 		return 1;
 	}
-	const int made = make_dirs(dest_dir_path);
+	const int made = make_dirs(dest_dir_path, new_copy);
 	if (register_copy) run_copy_made_note(dest_dir_path);	// a new copy's folder, known by identity from now on
+	if (made == EEXIST && new_copy) run_new_copy_folder_taken(dest_dir_path);	// there since the check above
 	if (made != 0) {
 		s.next = no_folders;
 		return 1;
@@ -58,7 +65,7 @@ int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long fir
 	if (register_copy) {
 		// a new copy counts as installed only once its install has ended whole
 		registration_mark_unfinished(dest_dir_path, "disc");
-		register_new_vantor();
+		g_flow.copy_unlisted = register_new_vantor();	// the finish says how to find it all the same
 	}
 	delete_files(dest_dir_path);
 	running = 1;
@@ -98,7 +105,7 @@ static void dvd_run_waiting(wizard_screen& s)
 	if (quiet < dvd_quiet_seconds) return;
 	s.progress_text = UTL_string_sub(unpacking ? T("Still unpacking %1:file%: nothing has ended for %2:time%.")
 	                                           : T("Still copying %1:file% from the DVD: nothing has ended for %2:time%."),
-	                                 wizard_shown_name(file, wizard_progress_text_width), time_str((float)quiet));
+	                                 wizard_shown_name(file, wizard_progress_text_width), time_str((float)quiet, UTL_case_accusative));
 }
 
 int dvd_run_frame(wizard_screen& s, int& f, int& running, const dvd_run_flow& flow)
@@ -330,6 +337,10 @@ static int done_screen(int entering, wizard_screen& s, const dvd_run_flow& flow)
 	finish_failed = errors;
 	run_under_way = 0;
 	s.text = errors ? error_text(flow.kind) : done_text(flow.kind, false);
+	if (flow.kind == dvd_flow_install) {
+		const std::string unlisted = registration_missing_text(g_flow.copy_unlisted);
+		if (!unlisted.empty()) s.text += "\n\n" + unlisted;
+	}
 	if (entering) xer << "Finish text: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
 	if (!errors) {
 		s.choice_labels.push_back(T("Run Vantor Now"));

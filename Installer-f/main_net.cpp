@@ -436,7 +436,7 @@ std::string net_problem_text()
 	if (now < net.retry_after) {
 		int seconds = (int)((net.retry_after - now + 999999) / 1000000);
 		text += "\n\n" + UTL_string_sub(T("I will try again in %1:time%, or click Next to try again now."),
-		                                time_str((float)seconds));
+		                                time_str((float)seconds, UTL_case_accusative));
 	} else {
 		text += "\n\n" + T("I am trying again now.");
 	}

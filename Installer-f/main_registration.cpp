@@ -5,6 +5,7 @@
 #include "path_utils.h"
 #include "small_file.h"
 #include "UTL_log.h"
+#include "UTL_translate.h"
 #include "utils.h"
 #include "utils_records.h"
 #include <algorithm>
@@ -130,28 +131,44 @@ void locate_all_vantors()
 	}
 }
 
-void register_new_vantor()
+std::string register_new_vantor()
 {
 	std::string file = registration_file_path();
 	if (file.empty()) {
 		xer << "WARNING: registration of this rootdeck folder failed!\n";
-		return;
+		return T("there is no preferences folder to keep it in");
 	}
 	std::string text;
 	const int r = small_file_read(file, registration_file_max, text);
 	if (r > 0) {	// a file that may not be read is not written over either
 		xer << "WARNING: could not append registration file: " << UTL_log_safe(file) << "\n";
-		return;
+		return r == small_file_is_link     ? T("it is a link")
+		       : r == small_file_is_folder ? T("it is a folder")
+		       : r == small_file_not_plain ? T("it is no plain file")
+		       : r == small_file_too_big   ? T("it is too large")
+		                                   : T("it cannot be read");
 	}
 	std::vector<std::string> lines;
 	small_file_lines(text, lines);
 	for (const std::string& l : lines)
-		if (registration_same_copy(l, dest_dir_path)) return;	// one copy, one line, however spelled
+		if (registration_same_copy(l, dest_dir_path)) return "";	// one copy, one line, however spelled
 	// A file whose last line lost its line end must not glue two folders together.
 	if (!text.empty() && text.back() != '\n') text += '\n';
 	text += dest_dir_path + "\n";
-	if (int err = small_file_write(file, text); err != 0)
+	if (int err = small_file_write(file, text); err != 0) {
 		xer << "WARNING: could not append registration file: " << UTL_log_safe(file) << ": " << error_str(err) << "\n";
+		return error_str(err);
+	}
+	return "";
+}
+
+std::string registration_missing_text(const std::string& why)
+{
+	if (why.empty()) return "";
+	const std::string file = registration_file_path();
+	return UTL_string_sub(T("This copy is not in the list of installed copies (%1:list file%: %2:reason%), so the "
+	                        "updater will not offer it: use its Find It button to pick the copy's folder, %3:copy folder%."),
+	                      file.empty() ? std::string("vantor_install.txt") : file, why, dest_dir_path);
 }
 
 void registration_forget(const std::string& folder)

@@ -6,7 +6,14 @@
 
 std::string registration_file_path();	// empty when there is no preferences folder
 void locate_all_vantors();		// refills all_rootdecks with the registered folders that exist
-void register_new_vantor();		// adds dest_dir_path unless the copy is listed, however spelled
+// Adds dest_dir_path unless the copy is listed, however spelled: 0 when it is
+// listed; else why not, in the user's words (the file is a link, a folder, ...;
+// it is not written over then), and the log says so.
+std::string register_new_vantor();
+// The paragraph of a new copy's finish when it could not be listed (`why`
+// from register_new_vantor): how the updater can find it all the same. Empty
+// when `why` is.
+std::string registration_missing_text(const std::string& why);
 // One spelling of a registered folder: doubled "/" made one, "." parts left
 // out, ending in "/" (".." parts are kept: only the disk knows where they lead).
 std::string registration_spelling(const std::string& line);

@@ -42,7 +42,8 @@ void UTIL_pick_install()
 		return;
 	}
 	dest_dir_path = copy;
-	register_new_vantor();
+	// a copy the list cannot hold is still the one chosen: the log says why
+	(void)register_new_vantor();
 	locate_all_vantors();
 	dest_dir_path = registration_offered(copy);	// the copy as the list spells it, chosen there
 	xer << "Find It: " << UTL_log_safe(picked) << " is in the copy " << UTL_log_safe(dest_dir_path) << ".\n";

@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-// Whole seconds, rounded up: a pause of 0.4 s is "1 second", never "0 seconds".
-static std::string seconds_text(float seconds) { return time_str(ceilf(seconds > 0 ? seconds : 0)); }
+// Whole seconds, rounded up: a pause of 0.4 s is "1 second", never "0 seconds";
+// after "in".
+static std::string seconds_text(float seconds) { return time_str(ceilf(seconds > 0 ? seconds : 0), UTL_case_accusative); }
 
 std::string run_waiting_text()
 {
@@ -36,7 +37,7 @@ std::string run_quiet_line(const std::string& file)
 		                            wizard_shown_name(file, wizard_progress_text_width))
 		           : "";
 	return UTL_string_sub(T("Waiting for the server %1:server% to send %2:file%: nothing has come for %3:time%."), server,
-	                      wizard_shown_name(file, wizard_progress_text_width), time_str(quiet));
+	                      wizard_shown_name(file, wizard_progress_text_width), time_str(quiet, UTL_case_accusative));
 }
 
 // What a failed attempt came to, in the user's words.

@@ -45,28 +45,26 @@ std::string flt_str(const char* format, float value)
 
 // n, its digits grouped, with the form of its unit that the count and the
 // sentence around it take.
-static std::string plural_count(int n, const char* singular, const char* plural, int genitive)
+static std::string plural_count(int n, const char* singular, const char* plural, int gram_case)
 {
-	return UTL_string_sub(genitive ? UTL_translate_plural_genitive(n, singular, plural)
-	                               : UTL_translate_plural(n, singular, plural),
-	                      UTL_translate_count(n));
+	return UTL_string_sub(UTL_translate_plural_case(n, singular, plural, gram_case), UTL_translate_count(n));
 }
 
-std::string time_str(float seconds, int genitive)
+std::string time_str(float seconds, int gram_case)
 {
-	if (seconds < 120.0f) return plural_count((int)seconds, "%1:seconds% second", "%1:seconds% seconds", genitive);
+	if (seconds < 120.0f) return plural_count((int)seconds, "%1:seconds% second", "%1:seconds% seconds", gram_case);
 	if (seconds >= 7200.0f || std::isnan(seconds)) {
 		// a huge or unknown estimate still gives a number that fits
 		float h = std::isnan(seconds) || seconds / 3600.0f > 2e9f ? 0 : seconds / 3600.0f;
-		return plural_count((int)h, "%1:hours% hour", "%1:hours% hours", genitive);
+		return plural_count((int)h, "%1:hours% hour", "%1:hours% hours", gram_case);
 	}
-	return plural_count((int)(seconds / 60.0f), "%1:minutes% minute", "%1:minutes% minutes", genitive);
+	return plural_count((int)(seconds / 60.0f), "%1:minutes% minute", "%1:minutes% minutes", gram_case);
 }
 
 std::string rate_str(float kb_per_second)
 {
 	int n = kb_per_second > 2e9f || std::isnan(kb_per_second) ? 0 : (int)kb_per_second;
-	return plural_count(n, "%1:rate% kilobyte/second", "%1:rate% kilobytes/second", 0);
+	return plural_count(n, "%1:rate% kilobyte/second", "%1:rate% kilobytes/second", UTL_case_nominative);
 }
 
 // room for the quotes and the full stop of the sentence around it

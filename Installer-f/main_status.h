@@ -2,6 +2,7 @@
 #define MAIN_STATUS_H
 // Sizes, counts, durations and rates in the user's language, and the
 // disk-space panel. Sizes are kilobytes of 1000 bytes.
+#include "UTL_translate.h"
 #include <cstdint>
 #include <string>
 
@@ -10,9 +11,10 @@
 std::string size_string(float kb, int at_least = 0);
 std::string int_str(int n);
 std::string flt_str(const char* format, float value);
-// A duration; `genitive` when the sentence puts it after a preposition that
-// governs the genitive (the Russian "about ... left").
-std::string time_str(float seconds, int genitive = 0);
+// A duration in the case its sentence puts it into (UTL_gram_case): the
+// genitive after "about", the accusative after "in" and for how long something
+// has lasted.
+std::string time_str(float seconds, int gram_case = UTL_case_nominative);
 std::string rate_str(float kb_per_second);
 
 // A name or path as a screen's text shows it: on one line of `width` units

@@ -15,6 +15,7 @@
 #include "UTL_clock.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
+#include <cerrno>
 #include <cmath>
 
 int web_directory_step(wizard_screen& s, wizard_func self, const std::string& contacting,
@@ -113,15 +114,17 @@ static void web_install_screen(wizard_screen& s, float& totl_inst_rat)
 	const float rate = grab_rate_kbps();
 	// no rate while none flows, or before one is measured; the streams told are those receiving
 	if (grounded && (!grab_data_flowing() || !(rate >= 1) || streams < 1)) {
-		time_line = UTL_string_sub(T("About %1:time% left in the install."), time_str(left > 1 ? ceilf(left) : 1, 1));
+		time_line = UTL_string_sub(T("About %1:time% left in the install."), time_str(left > 1 ? ceilf(left) : 1, UTL_case_genitive));
 	} else if (grounded) {
 		time_line = UTL_string_sub(
-			UTL_translate_plural(streams,
-			                     "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
-			                     "download stream.",
-			                     "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
-			                     "simultaneous download streams."),
-			time_str(left > 1 ? ceilf(left) : 1, 1), rate_str(rate), int_str(streams));	// the Russian "about" takes the genitive
+			// the streams a download goes in (accusative), the time left about (genitive)
+			UTL_translate_plural_case(streams,
+			                          "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
+			                          "download stream.",
+			                          "About %1:time% left in the install, downloading at %2:rate% with %3:number% "
+			                          "simultaneous download streams.",
+			                          UTL_case_accusative),
+			time_str(left > 1 ? ceilf(left) : 1, UTL_case_genitive), rate_str(rate), int_str(streams));
 	}
 	int percent = (int)(totl_inst_rat * 100);
 	if (stg.log_actions && percent != g_flow.bar_logged) {
@@ -191,9 +194,15 @@ int web_run_screen(wizard_screen& s, int first, const web_run_flow& flow)
 {
 	float& bar = *flow.bar;
 	if (first) {
+		int new_copy = 0;
+		if (flow.new_copy && run_new_copy_folder(dest_dir_path, "demo", new_copy)) {
+			s.next = flow.back;
+			return 1;
+		}
 		const int chosen = choose_files(dest_dir_path);
-		const int made = chosen ? make_dirs_start(dest_dir_path) : -1;
+		const int made = chosen ? make_dirs_start(dest_dir_path, new_copy) : -1;
 		if (flow.new_copy && chosen) run_copy_made_note(dest_dir_path);	// known by identity from now on
+		if (made == EEXIST && new_copy) run_new_copy_folder_taken(dest_dir_path);	// there since the check above
 		if (!chosen || made != 0) {
 			s.next = flow.back;
 			return 1;
@@ -203,7 +212,7 @@ int web_run_screen(wizard_screen& s, int first, const web_run_flow& flow)
 		if (flow.new_copy) {
 			demo_install_is_running = 1;
 			registration_mark_unfinished(dest_dir_path, "demo");
-			register_new_vantor();
+			g_flow.copy_unlisted = register_new_vantor();	// the finish says how to find it all the same
 		}
 	}
 	s.title = T("Installing");

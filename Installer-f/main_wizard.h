@@ -67,6 +67,7 @@ struct wizard_flow_record {
 	unsigned long long install_clock = 0, repair_clock = 0, scenery_clock = 0;
 	net_check_record   net;		// the server check's failures and pause
 	run_made_copy      made_copy;	// the new copy's folder this run made, for Cancel
+	std::string        copy_unlisted;	// why the new copy is not in the list of copies (register_new_vantor); empty when it is
 	std::string        dest_refused;	// the refused destination the pick screen shows
 	float              dest_refused_at = 0;	// since when (xtim.elapsed)
 	int                dest_refused_told = 0;	// the log has told it

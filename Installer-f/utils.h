@@ -191,11 +191,14 @@ std::string UTIL_existing_folder(const std::string& path);
 float    UTIL_download_kb();
 
 // --- folders and deletions
-int  make_dirs(const std::string& folder);	// every folder at once: make_dirs_start, then the steps
+int  make_dirs(const std::string& folder, int new_copy = 0);	// every folder at once: make_dirs_start, then the steps
 // Makes the folders up to the copy's and claims the copy (0, or the error
 // shown), clears what stands where the release puts a file or folder, and
-// lists the folders below it for make_dirs_step.
-int  make_dirs_start(const std::string& folder);
+// lists the folders below it for make_dirs_step. A `new_copy` is one whose
+// folder the run makes itself: when anything stands at its name already, it
+// is left as it is and EEXIST returned, with nothing shown (the caller says
+// what it means).
+int  make_dirs_start(const std::string& folder, int new_copy = 0);
 // 1 when the last make_dirs_start (or make_dirs) made the copy's own folder
 // `folder` itself (it was not there before): `made` is then its identity,
 // taken from the folder as it was made, never through a link; else 0 and

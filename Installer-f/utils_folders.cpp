@@ -191,7 +191,7 @@ struct UTIL_folders_run {
 	explicit UTIL_folders_run(const std::string& folder) : checks(folder) {}
 };
 
-int make_dirs_start(const std::string& folder)
+int make_dirs_start(const std::string& folder, int new_copy)
 {
 	g_engine.folders_run = std::make_shared<UTIL_folders_run>(folder);
 	checked_folders& checks = g_engine.folders_run->checks;
@@ -203,8 +203,16 @@ int make_dirs_start(const std::string& folder)
 	// the copy's own folder: known by its identity from the moment it is made
 	g_engine.copy_made_path = folder;
 	g_engine.copy_made = file_identity();
-	if (!code && checks.inside(root)) {
+	// a new copy's folder is made here whatever stands at its name: mkdir makes
+	// it or finds something there (a link too), and never follows a link
+	if (!code && (new_copy || checks.inside(root))) {
 		const int made = make_folder_known(root, g_engine.copy_made);
+		if (new_copy && made == EEXIST) {
+			// not this run's: what the user keeps there is never installed into
+			xer << "The new copy's folder " << UTL_log_safe(folder) << " is there already: nothing is installed into it.\n";
+			g_engine.folders_run.reset();
+			return EEXIST;
+		}
 		if (show_make_dir_err(made) && made != EINVAL) code = made;
 		if (made == 0) xer << "Made the copy's folder " << UTL_log_safe(folder) << ".\n";
 		if (code) make_dir_error(folder, root, code);
@@ -280,9 +288,9 @@ int make_dirs_step(unsigned long long budget_us)
 	return 1;
 }
 
-int make_dirs(const std::string& folder)
+int make_dirs(const std::string& folder, int new_copy)
 {
-	if (int code = make_dirs_start(folder)) return code;
+	if (int code = make_dirs_start(folder, new_copy)) return code;
 	make_dirs_step(0);
 	return 0;
 }

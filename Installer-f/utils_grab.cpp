@@ -690,11 +690,12 @@ std::string grab_full_disk_text(float more_kb)
 	// "about" takes the genitive in Russian, as in the time left; rounded up, so
 	// that making as much room as it says is enough
 	const long long mb = std::max(1LL, std::min((long long)INT_MAX, (long long)ceilf(std::min(more_kb / 1024, 2e9f))));
-	return UTL_string_sub(UTL_translate_plural_genitive((int)mb,
-	                                                    "The disk that holds this folder is full: about %1:megabytes% "
-	                                                    "megabyte more free space is needed there.",
-	                                                    "The disk that holds this folder is full: about %1:megabytes% "
-	                                                    "megabytes more free space is needed there."),
+	return UTL_string_sub(UTL_translate_plural_case((int)mb,
+	                                                "The disk that holds this folder is full: about %1:megabytes% "
+	                                                "megabyte more free space is needed there.",
+	                                                "The disk that holds this folder is full: about %1:megabytes% "
+	                                                "megabytes more free space is needed there.",
+	                                                UTL_case_genitive),
 	                      UTL_translate_count(mb));
 }
 

@@ -63,4 +63,4 @@ put("All/Resources/plugins/PluginAdminLin.vnk", blob(4000))
 put("All/Resources/plugins/PluginAdminMac.vnk", blob(4000))
 put("All/Resources/plugins/PluginAdminWin.vnk", blob(4000))
 for i in range(20):
-    put(f"All/Custom Scenery/Demo Airport/Earth nav data/apt_{i:02d}.dat", text(50))
+    put(f"All/Custom Scenery/Demo Airport/custom objects/hangar_{i:02d}.obj", text(50))

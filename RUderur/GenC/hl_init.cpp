@@ -28,7 +28,10 @@
 #include "UTL_log.h"
 #include "hl_math.h"
 #include "UTL_translate.h"
+#include "io_utils.h"
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -77,6 +80,56 @@ static void load_interface_images()
 		colr.rgb[colr_menu_mid][c] = (colr.rgb[colr_menu_edge][c] + colr.rgb[colr_menu_title][c]) * 0.5f;
 }
 
+// Where the log went: the place asked for, the error that refused it (0 when
+// it is there), and where it is instead (empty: nowhere).
+struct log_place {
+	std::string wanted, at;
+	int         refused = 0;
+};
+
+static const char* const log_name = "Vantor Installer Log.txt";
+
+// Opens the log in `folder`; where its name there holds something else (a
+// link, a pipe, a folder), that is left as it is and the log goes beside the
+// preferences, else into the temporary folder. The program runs either way.
+static log_place open_log(const std::string& folder)
+{
+	log_place p;
+	p.wanted = folder + log_name;
+	p.refused = UTL_log_open(p.wanted);
+	if (!p.refused) {
+		p.at = p.wanted;
+		return p;
+	}
+	for (os_dir_type other : {os_dir_prefs, os_dir_temp}) {
+		std::string dir;
+		get_OS_abs_path(other, dir);
+		if (dir.empty() || dir + log_name == p.wanted || UTL_log_open(dir + log_name) != 0) continue;
+		p.at = dir + log_name;
+		break;
+	}
+	return p;
+}
+
+// Why the log's place was refused, in the interface language once it is loaded.
+static std::string log_refusal(int err)
+{
+	return err == ELOOP    ? UTL_translate_string("A link stands there; I did not write through it.", 0)
+	       : err == EISDIR ? UTL_translate_string("A folder stands there; I left it as it is.", 0)
+	       : err == EINVAL ? UTL_translate_string("A pipe or a device stands there; I left it as it is.", 0)
+	                       : error_str(err) + ".";
+}
+
+// Tells the user, once the window is up, that the log is not where it is
+// looked for, and why.
+static void tell_log_place(const log_place& p)
+{
+	__MACIBM_alert(0, UTL_translate_string("I could not write my log at:", 0), p.wanted, log_refusal(p.refused),
+	               p.at.empty() ? UTL_translate_string("I am running without a log.", 0)
+	                            : UTL_string_sub(UTL_translate_string("The log is at %1:log path% instead.", 0), p.at),
+	               t_alert, __FILE__, __LINE__);
+}
+
 void MACIBM_init(int argc, const char* const* argv)
 {
 	// Debug services, an empty event queue, the arrow cursor.
@@ -96,9 +149,18 @@ void MACIBM_init(int argc, const char* const* argv)
 	// The log, rewritten at every start.
 	std::string app_folder = MACIBM_log_folder;
 	if (app_folder.empty()) get_OS_abs_path(os_dir_app_folder, app_folder);
-	xer.open(app_folder + "Vantor Installer Log.txt", std::ios::out | std::ios::trunc);
+	const log_place log = open_log(app_folder);
 	MACIBM_log_header(g_case_sensitive);
 	UTL_log_opened();
+	if (log.refused) {
+		const std::string said = "The log cannot be written at " + UTL_log_safe(log.wanted) + ": " +
+		                         log_refusal(log.refused) + " " +
+		                         (log.at.empty() ? std::string("Running without a log.")
+		                                         : "The log is at " + UTL_log_safe(log.at) + " instead.");
+		xer << said << "\n";
+		fprintf(stderr, "Vantor Installer: %s\n", said.c_str());
+		(void)fflush(stderr);	// said before the window comes
+	}
 
 	// The demo ships only a few earth textures.
 	std::vector<std::string> names;
@@ -181,6 +243,7 @@ void MACIBM_init(int argc, const char* const* argv)
 	// the window opened before the language was known
 	PLAT_window_title(0, UTL_translate_string(window_title, 0).c_str());
 	MACIBM_show_init("Starting application.", nullptr);
+	if (log.refused) tell_log_place(log);
 }
 
 void MACIBM_setres(int flag)

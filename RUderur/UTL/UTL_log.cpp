@@ -1,6 +1,22 @@
 #include "UTL_log.h"
+#include "small_file.h"
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
+
+int UTL_log_open(const std::string& path)
+{
+	if (xer.is_open()) xer.close();
+	xer.clear();
+	FILE* f = small_file_open_log(path, false);
+	if (!f) return errno ? errno : EIO;
+	// the stream opens the file just opened, not its name again: whatever takes
+	// the name's place meanwhile is not written to
+	xer.open("/proc/self/fd/" + std::to_string(fileno(f)), std::ios::out | std::ios::app);
+	const int err = xer.is_open() ? 0 : ENOENT;
+	(void)fclose(f);	// nothing was written through it
+	return err;
+}
 
 // what start-up wrote before the log was open: a few lines
 static std::ostringstream held;

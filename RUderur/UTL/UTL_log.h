@@ -12,6 +12,13 @@ extern std::ofstream xer;	// written by the main thread; workers report through 
 // the log nor reach a terminal as a command. Other bytes stay as they are.
 std::string UTL_log_safe(const std::string& text);
 
+// Opens xer on the log file at `path`, emptied, through the opening the
+// program's other logs share (small_file_open_log): a link there is not
+// followed, a pipe not waited on, a device or a folder not opened. 0, or errno
+// (ELOOP for a link, EISDIR for a folder, EINVAL for anything else that is no
+// file); xer is then closed.
+int UTL_log_open(const std::string& path);
+
 // Where start-up writes before the log is open: xer once it is, until then a
 // text held in memory that UTL_log_opened() writes into the new log, so that
 // what the program decided before the log existed is not lost. Main thread.

@@ -29,7 +29,8 @@ static const LangInfo kLangInfo[6] = {
 };
 
 typedef std::unordered_map<std::string, std::string> dict_t;
-static dict_t                dictionary[2] = {dict_t(100), dict_t(100)};
+// plain, GENITIVE (a plural's form for 2 to 4) and ACCUSATIVE (a singular's form as an object)
+static dict_t                dictionary[3] = {dict_t(100), dict_t(100), dict_t(100)};
 static std::set<std::string> logged;
 static int                   has_translation = 0;
 static int                   log_missing = 0;
@@ -97,8 +98,7 @@ void str_unescape(std::string& s)
 
 void UTL_translate_clear()
 {
-	dictionary[0].clear();
-	dictionary[1].clear();
+	for (dict_t& d : dictionary) d.clear();
 	logged.clear();
 	has_translation = 0;
 	log_missing = 0;
@@ -120,6 +120,7 @@ void UTL_translate_load_file(int language, const std::string& path)
 		int which = -1;
 		if (e - p > 6 && std::string(p, 6) == "STRING" && xmap_is_blank(p[6])) { which = 0; p += 7; }
 		else if (e - p > 8 && std::string(p, 8) == "GENITIVE" && xmap_is_blank(p[8])) { which = 1; p += 9; }
+		else if (e - p > 10 && std::string(p, 10) == "ACCUSATIVE" && xmap_is_blank(p[10])) { which = 2; p += 11; }
 		const char* s = p;
 		while (p < e && !xmap_is_eol(*p)) ++p;
 		if (which >= 0) {
@@ -139,6 +140,10 @@ void UTL_translate_load_file(int language, const std::string& path)
 			if (!dictionary[0].count(g.first))
 				xer << "WARNING: language file line " << g.first << "====" << g.second
 				    << " is provided in genitive but not plural case.\n\n";
+	for (const auto& a : dictionary[2])
+		if (!dictionary[0].count(a.first))
+			xer << "WARNING: language file line " << a.first << "====" << a.second
+			    << " is provided in accusative but not singular case.\n\n";
 	has_translation = 1;
 	log_missing = UTL_cmdline::has_option("--missing_strings") ? 1 : 0;
 }
@@ -155,8 +160,9 @@ void UTL_translate_load(int language)
 std::string UTL_translate_string(const std::string& text, int which)
 {
 	if (!has_translation) return text;
-	auto it = dictionary[which ? 1 : 0].find(text);
-	if (it != dictionary[which ? 1 : 0].end()) return it->second;
+	const dict_t& d = dictionary[which == 2 ? 2 : which ? 1 : 0];
+	auto it = d.find(text);
+	if (it != d.end()) return it->second;
 	// the set and the log are the main thread's: a worker's text (an error's
 	// words) is told when the main thread shows it
 	if (log_missing && (!THREAD_is_inited() || THREAD_is_main_thread()) && !logged.count(text)) {
@@ -182,13 +188,25 @@ std::string UTL_translate_plural(int n, const std::string& singular, const std::
 	return UTL_translate_string(n == 1 ? singular : plural, 0);
 }
 
-std::string UTL_translate_plural_genitive(int n, const std::string& singular, const std::string& plural)
+std::string UTL_translate_plural_case(int n, const std::string& singular, const std::string& plural, int gram_case)
 {
-	if (plural_mode != 2) return UTL_translate_plural(n, singular, plural);
-	// the genitive singular is the form for 2 to 4; every other count takes
-	// the genitive plural, which is the form for 5 and up
-	int d = n % 10, dd = n % 100;
-	if (d == 1 && dd != 11 && dictionary[1].count(plural)) return UTL_translate_string(plural, 1);
+	const bool accusative = gram_case == UTL_case_accusative;
+	if (plural_mode != 2) {
+		if (!accusative) return UTL_translate_plural(n, singular, plural);
+		// the language's own choice of form; a singular may have an object form of its own
+		const bool one = plural_mode == 0 ? n <= 1 : n == 1;
+		if (one && dictionary[2].count(singular)) return UTL_translate_string(singular, 2);
+		return UTL_translate_plural(n, singular, plural);
+	}
+	if (gram_case != UTL_case_genitive && !accusative) return UTL_translate_plural(n, singular, plural);
+	// By the last two digits (21 goes as 1, 11 and 12 to 14 as 5; a negative
+	// count as many). The form for 2 to 4 is the genitive singular, which is
+	// also what a count ending in 1 takes in the genitive; every other count
+	// there takes the genitive plural, the form for 5 and up.
+	const int d = n % 10, dd = n % 100;
+	const bool one = d == 1 && dd != 11, few = d >= 2 && d <= 4 && !(dd >= 12 && dd <= 14);
+	if (accusative && one) return UTL_translate_string(singular, dictionary[2].count(singular) ? 2 : 0);
+	if ((accusative ? few : one) && dictionary[1].count(plural)) return UTL_translate_string(plural, 1);
 	return UTL_translate_string(plural, 0);
 }
 

@@ -5,17 +5,26 @@
 #include <vector>
 
 // The loaded language's text for the English text (dictionary 0 the plain
-// forms, 1 the genitive plurals), else text itself. The dictionaries are not
+// forms, 1 the genitive plurals, 2 the accusative singulars), else text itself. The dictionaries are not
 // guarded: a language is loaded on the main thread while nothing else
 // translates. With --missing_strings a miss is logged once, on the main thread only.
 std::string UTL_translate_string(const std::string& text, int dictionary);
 // The translated singular or plural for n by the language's rule (French: 0
 // and 1 singular; Russian: 2-4 but 12-14 take the genitive form when there is one).
 std::string UTL_translate_plural(int n, const std::string& singular, const std::string& plural);
-// The form of a count that a preposition governing the genitive stands before
-// (Russian "около 1 секунды", "около 5 секунд"); in languages without that
-// case, the form UTL_translate_plural gives.
-std::string UTL_translate_plural_genitive(int n, const std::string& singular, const std::string& plural);
+// The grammatical case a sentence puts a count and its noun into.
+enum UTL_gram_case {
+	UTL_case_nominative,	// the subject, or a count standing alone
+	UTL_case_genitive,	// after "about" (Russian "около 1 секунды", "около 5 секунд")
+	UTL_case_accusative	// after "in" and for how long (Russian "через 1 секунду", "уже 21 минуту")
+};
+// The form of a count of n in that case: the nominative is UTL_translate_plural's;
+// the other cases follow the count's last two digits where the language
+// declines (Russian), taking a singular's ACCUSATIVE entry and a plural's
+// GENITIVE entry where the case needs them. A language that does not decline
+// takes UTL_translate_plural's form (an accusative singular entry, where one
+// is given, stands for its singular).
+std::string UTL_translate_plural_case(int n, const std::string& singular, const std::string& plural, int gram_case);
 
 // n in decimal, its digits in groups of three as the interface language
 // writes them ("38,856"; "38 856" in French).

@@ -122,6 +122,10 @@ TEST_F(DiscInstallWindow, TheSceneryScreenKeepsDrawingWhileItsScanWaits)
 	ASSERT_EQ(0, system(("cd '" + set + "master' && while IFS=\"\t\" read -r rel _; do src=\"All/$rel\"; "
 	                     "[ -f \"$src\" ] || src=\"Linux/$rel\"; mkdir -p \"$(dirname '" + dest + "'\"$rel\")\" && "
 	                     "cp \"$src\" '" + dest + "'\"$rel\" || exit 1; done < '" + set + "manifest.txt'").c_str()));
+	// the copy an install that was cut short left there, which this run finishes
+	// (a folder of the user's that appears after the pick is never installed into)
+	std::ofstream(dest + ".vantor_install_unfinished")
+		<< "Vantor Installer: an install into this folder began and has not finished.\nFLOW disc\n";
 	if (!hold(held)) GTEST_SKIP() << "this file system takes no leases";
 
 	click(whole, 250, 303);	// I agree
@@ -234,7 +238,10 @@ TEST_F(DiscInstallWindow, InstallNamesOfNoFolderOfTheirOwnAreRefusedAndCancelKee
 	ASSERT_EQ(0, system(("mkdir -p '" + unfinished + "Output/situations' && printf 'my flight\\n' > '" + unfinished +
 	                     "Output/situations/mine.sit'").c_str()));
 	std::ofstream(unfinished + ".vantor_install_unfinished") << mark;
-	const std::string before = user_files_picture("'" + elsewhere + "' '" + home + "' -path '" + unfinished + "*' -prune -o");
+	const std::string race = desktop + "Race/";
+	const std::string others = "'" + elsewhere + "' '" + home + "' -path '" + unfinished + "*' -prune -o -path '" + desktop +
+	                           "Race' -prune -o";
+	const std::string before = user_files_picture(others);
 	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
 	if (HasFatalFailure()) return;
 	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
@@ -250,14 +257,30 @@ TEST_F(DiscInstallWindow, InstallNamesOfNoFolderOfTheirOwnAreRefusedAndCancelKee
 	user_files_type_name(window, "elsewhere", root);
 	ASSERT_TRUE(wait_log("Install name refused: " + desktop + "elsewhere/ is a link.\n", 20)) << log();
 	next();
-	user_files_type_name(window, "Half done", root);
-	// Next comes on once the copy's scan is done; on the License screen it is off until "I agree"
+	// the user's own folder of the name appears after the pick: nothing goes into it
+	user_files_type_name(window, "Race", root);
 	for (int i = 0; i < 120 && !wait_log("Wizard screen: License", 1); ++i) next();
 	ASSERT_TRUE(wait_log("Wizard screen: License", 1)) << log();
-	EXPECT_EQ(std::string::npos, log().find("Install name refused: Half done")) << log();
+	user_files_make(race);
+	const std::string users = user_files_picture("'" + race + "'");
 	click(whole, 250, 303);	// I agree
 	next();
 	ASSERT_TRUE(wait_log("Wizard screen: Select Scenery", 10)) << log();
+	ASSERT_TRUE(wait_map()) << log();
+	next();
+	ASSERT_TRUE(wait_log("Install stopped: " + race + " appeared after it was picked; nothing was installed into it.\n", 20))
+		<< log();
+	ASSERT_TRUE(wait_log("The folder I was to create for the new copy is already there:\n" + race + "\n", 10)) << log();
+	ASSERT_TRUE(wait_log_count("Wizard screen: Pick Install Destination for Vantor 9.", 2, 10)) << log();
+	EXPECT_EQ(users, user_files_picture("'" + race + "'"));
+	user_files_type_name(window, "Half done", root);
+	// Next comes on once the copy's scan is done; on the License screen it is off until "I agree"
+	for (int i = 0; i < 120 && !wait_log_count("Wizard screen: License", 2, 1); ++i) next();
+	ASSERT_TRUE(wait_log_count("Wizard screen: License", 2, 1)) << log();
+	EXPECT_EQ(std::string::npos, log().find("Install name refused: Half done")) << log();
+	click(whole, 250, 303);	// I agree
+	next();
+	ASSERT_TRUE(wait_log_count("Wizard screen: Select Scenery", 2, 10)) << log();
 	ASSERT_TRUE(wait_map()) << log();
 	click_cell(10, 13);
 	next();
@@ -269,10 +292,12 @@ TEST_F(DiscInstallWindow, InstallNamesOfNoFolderOfTheirOwnAreRefusedAndCancelKee
 	click(whole, 50 + 96, 197 + 56);	// "Cancel"
 	ASSERT_TRUE(wait_log("Prompt answer: 1", 10)) << log();
 	ASSERT_TRUE(wait_log("Cancelled install: " + unfinished + " was not made by this run; nothing deleted.\n", 10)) << log();
-	ASSERT_TRUE(wait_log_count("Wizard screen: Select Scenery", 2, 10)) << log();
+	ASSERT_TRUE(wait_log_count("Wizard screen: Select Scenery", 3, 10)) << log();
 	click(whole, 58, 23);	// Quit, at the bottom left
 	ASSERT_TRUE(wait_exit(20)) << log();
-	EXPECT_EQ(before, user_files_picture("'" + elsewhere + "' '" + home + "' -path '" + unfinished + "*' -prune -o"));
+	EXPECT_EQ(before, user_files_picture(others));
+	EXPECT_EQ(users, user_files_picture("'" + race + "'"));
+	EXPECT_EQ(0, count_of(slurp(root + "config/vantor_install.txt"), race)) << "not listed";
 	EXPECT_EQ("my flight\n", slurp(unfinished + "Output/situations/mine.sit"));
 	EXPECT_TRUE(exists(unfinished + ".vantor_install_unfinished")) << "still to be finished";
 	EXPECT_EQ(1, count_of(log(), "Wizard screen: Installing Vantor\n")) << "no other name installed";

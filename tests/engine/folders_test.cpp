@@ -120,6 +120,33 @@ TEST_F(Folders, MakeDirsReportsAnInstallFolderItCannotMake)
 	EXPECT_NE(std::string::npos, log.find("Install Path:" + dir + "plainfile/Sim"));
 }
 
+// A new copy's folder is made by its run: whatever stands at its name already
+// (the user's folder, a link, a file) is left as it is, with nothing said but
+// EEXIST; a copy that exists is worked on as ever when it is no new one.
+TEST_F(Folders, ANewCopysFolderThatIsThereAlreadyIsLeftAsItIs)
+{
+	ASSERT_EQ(3, load_directory(dir, "DIR V/Output/\n" + line(0, M1, "mine.txt")));
+	cur(0).want_download = 1;
+	sh("mkdir -p '" + dir + "elsewhere' '" + dir + "users/Race/notes'");
+	write_text(dir + "users/Race/notes/a.txt", "the user's\n");
+	sh("ln -s ../elsewhere '" + dir + "users/Link' && printf x > '" + dir + "users/File'");
+	const std::string before = sh_out("cd '" + dir + "' && find . | sort");
+	for (const char* name : {"Race", "Link", "File"}) {
+		copy_dir = dir + "users/" + name + "/";
+		EXPECT_EQ(EEXIST, make_dirs(copy_dir, 1)) << name;
+		file_identity made;
+		EXPECT_EQ(0, make_dirs_made_copy(copy_dir, made)) << name;
+		EXPECT_EQ(0, make_dirs_running()) << name;
+	}
+	EXPECT_EQ(before, sh_out("cd '" + dir + "' && find . | sort"));
+	EXPECT_EQ(std::string::npos, log_text().find("An error occurred while creating new folders")) << log_text();
+	copy_dir = dir + "users/New/";
+	EXPECT_EQ(0, make_dirs(copy_dir, 1));
+	EXPECT_TRUE(is_dir(copy_dir + "Output"));
+	EXPECT_EQ(0, make_dirs(dir + "users/Race/", 0));	// an update's or a repair's copy
+	EXPECT_TRUE(is_dir(dir + "users/Race/Output"));
+}
+
 TEST_F(Folders, DeleteFilesRemovesEmptiedFoldersAndCountsFailures)
 {
 	std::string body = "DIR V/a/b/\n" + line(0, "GONE", "gone1") + "DIR V/a/\n" + line(0, "GONE", "gone2") +

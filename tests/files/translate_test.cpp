@@ -44,7 +44,29 @@ TEST(Translate, FrenchFileWithPlaceholdersAndPlurals)
 	// German rules: zero is plural
 	UTL_translate_load_file(2, kFrench);
 	EXPECT_EQ(UTL_translate_plural(0, "file", "files"), "fichiers");
+
+	// A count in a case: Russian by the last two digits, the others by their
+	// plural rule with a singular's object form where one is given.
+	enum { nom = UTL_case_nominative, gen = UTL_case_genitive, acc = UTL_case_accusative };
+	static const struct {
+		int lang, gram_case, n;
+		const char* want;
+	} cases[] = {
+	    {3, acc, 1, "fichier-a"},  {3, acc, 21, "fichier-a"}, {3, acc, 101, "fichier-a"}, {3, acc, 11, "fichiers"},
+	    {3, acc, 3, "fichiers-g"}, {3, acc, 22, "fichiers-g"}, {3, acc, 12, "fichiers"}, {3, acc, 5, "fichiers"},
+	    {3, acc, 0, "fichiers"},   {3, acc, -1, "fichiers"},   {3, gen, 1, "fichiers-g"}, {3, gen, 21, "fichiers-g"},
+	    {3, gen, 11, "fichiers"},  {3, gen, 3, "fichiers"},    {3, nom, 1, "fichier"},    {3, nom, 3, "fichiers-g"},
+	    {1, acc, 0, "fichier-a"},  {1, acc, 2, "fichiers"},    {1, gen, 1, "fichier"},    {2, acc, 1, "fichier-a"},
+	    {2, acc, 0, "fichiers"},   {2, gen, 3, "fichiers"},
+	};
+	for (const auto& c : cases) {
+		UTL_translate_load_file(c.lang, kFrench);
+		EXPECT_EQ(UTL_translate_plural_case(c.n, "file", "files", c.gram_case), c.want) << c.lang << " " << c.gram_case << " " << c.n;
+	}
+	// a singular with no object form of its own is its plain form
+	EXPECT_EQ(UTL_translate_plural_case(1, "Yes", "Yeses", acc), "Si");
 	UTL_translate_clear();
+	EXPECT_EQ(UTL_translate_plural_case(1, "file", "files", acc), "file");
 }
 
 TEST(Translate, WrongHeadersLoadNothingAndTheResourceIsFound)

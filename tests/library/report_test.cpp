@@ -16,9 +16,9 @@ protected:
 
 TEST_F(LibraryReport, FirstReportOfAPackageAlertsLaterOnesOnlyLog)
 {
-	__DSF_NonFatalError("reader.cpp", 12, "Custom Scenery/AB/Earth nav data/+40-130/+47-122.dsf", "bad %s at %d", "patch", 7);
+	__DSF_NonFatalError("reader.cpp", 12, "Custom Scenery/AB/-global terrain-/+40-130/+47-122.dsf", "bad %s at %d", "patch", 7);
 	std::string l = log();
-	EXPECT_NE(l.find("***Error with scenery file \"Custom Scenery/AB/Earth nav data/+40-130/+47-122.dsf\" (reader.cpp: 12.)\n"
+	EXPECT_NE(l.find("***Error with scenery file \"Custom Scenery/AB/-global terrain-/+40-130/+47-122.dsf\" (reader.cpp: 12.)\n"
 	                 "  bad patch at 7\n" + scenery_alert("Custom Scenery/AB/") + "(reader.cpp line 12)\n"),
 	          std::string::npos) << l;
 	EXPECT_EQ(package_problems, std::vector<int>({0, 1, 0}));

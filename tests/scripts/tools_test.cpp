@@ -8,6 +8,12 @@
 
 static int sh(const std::string& cmd) { return system(cmd.c_str()); }
 
+static std::string slurp(const std::string& path)
+{
+	std::ifstream f(path);
+	return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 // The demo release goes into a new or empty folder, or over one it made
 // before (as the demo makes it at each start); a folder of the user's is
 // refused whole.
@@ -27,13 +33,16 @@ TEST(DemoRelease, AFolderOfTheUsersIsRefusedAndItsOwnIsMadeAgain)
 		std::ofstream(dir + "demo/notes.txt") << "added beside it\n";	// kept by the next run
 	}
 	EXPECT_EQ(0, sh("test -s '" + dir + "demo/notes.txt'"));
+	// As many files as the README says, and a scenery package's folders only
+	// of the kinds the simulator looks into.
+	const std::string readme = slurp(VANTOR_SOURCE_DIR "/README.md"), said = "makes a release of ";
+	const size_t at = readme.find(said);
+	ASSERT_NE(at, std::string::npos);
+	const std::string count = readme.substr(at + said.size(), readme.find_first_not_of("0123456789", at + said.size()) - at - said.size());
+	EXPECT_EQ(0, sh("test \"$(find '" + dir + "demo/master' -type f | wc -l)\" = " + count)) << count;
+	EXPECT_EQ(0, sh("cd '" + dir + "demo/master/All/Custom Scenery' && ! find . -mindepth 2 -type d | grep -v -E "
+	                "'^\\./[^/]+/(custom objects|custom terrain textures|custom object textures)(/|$)'"));
 	sh("rm -rf '" + dir + "'");
-}
-
-static std::string slurp(const std::string& path)
-{
-	std::ifstream f(path);
-	return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 // A layer's internal header is for its own units and the targets let in: the

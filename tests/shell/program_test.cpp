@@ -4,6 +4,7 @@
 #include "../support/x_window.h"
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,8 @@ struct Program : ::testing::Test {
 		ASSERT_GE(pid, 0);
 		if (pid == 0) {
 			prctl(PR_SET_PDEATHSIG, SIGKILL);	// never outlive a test that died
+			const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			if (err >= 0) dup2(err, 2);
 			std::vector<char*> argv{(char*)exe.c_str()};
 			for (auto& a : args) argv.push_back((char*)a.c_str());
 			argv.push_back(nullptr);
@@ -174,4 +177,55 @@ TEST_F(Program, ClosingTheWindowOrSignallingEndsTheRunCleanly)
 	kill(pid, SIGTERM);
 	EXPECT_EQ(wait_exit(20), 0);
 	EXPECT_NE(read_log().find("vbo_avail        : 1\n"), std::string::npos);
+}
+
+static std::string slurp(const std::string& path)
+{
+	std::ifstream in(path);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+// A pipe, a link or a folder where the log goes: the program comes up all the
+// same, waits on nothing and writes nothing through it, and keeps its log
+// beside its preferences, saying so there and on its error output.
+TEST_F(Program, ALogNameHeldByAPipeALinkOrAFolderIsLeftAsItIs)
+{
+	const std::string log = dir + "/Vantor Installer Log.txt", prefs = dir + "/prefs/", outside = dir + "/outside.txt";
+	const struct {
+		const char* make;	// "@" the log's name, "$" a file of the user's
+		const char* kind;	// test(1)'s flag for what stays there
+		const char* why;
+	} shapes[] = {{"mkfifo '@'", "-p", "A pipe or a device stands there; I left it as it is."},
+	              {"ln -s '$' '@'", "-L", "A link stands there; I did not write through it."},
+	              {"mkdir '@'", "-d", "A folder stands there; I left it as it is."}};
+	setenv("VANTOR_PREFS_FOLDER", prefs.c_str(), 1);
+	for (const auto& shape : shapes) {
+		std::string make = shape.make;
+		make.replace(make.find('@'), 1, log);
+		if (make.find('$') != std::string::npos) make.replace(make.find('$'), 1, outside);
+		ASSERT_EQ(system(("rm -rf '" + log + "' '" + prefs + "' && printf 'mine\\n' > '" + outside + "' && " + make).c_str()), 0);
+		start({"--fps_test", "--lang=en"});
+		Window w = find_window(20);
+		ASSERT_NE(w, 0u) << shape.make << ": no window";
+		const std::string moved = prefs + "Vantor Installer Log.txt";
+		const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(x_window_wait);
+		while (slurp(moved).find("Wizard screen: Welcome\n") == std::string::npos && std::chrono::steady_clock::now() < until)
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		close_window(w);
+		EXPECT_EQ(wait_exit(20), 0) << shape.make;
+		const std::string text = slurp(moved);
+		EXPECT_EQ(text.rfind("Installer log.txt for Vantor Web Demo Installer", 0), 0u) << shape.make << text;
+		EXPECT_NE(text.find("Wizard screen: Welcome\n"), std::string::npos) << shape.make;
+		const std::string said = "The log cannot be written at " + log + ": " + shape.why + " The log is at " + moved + " instead.";
+		EXPECT_NE(text.find(said + "\n"), std::string::npos) << shape.make << text;
+		EXPECT_NE(slurp(dir + "/stderr.txt").find("Vantor Installer: " + said + "\n"), std::string::npos) << shape.make;
+		// the alert, as a test run logs it
+		EXPECT_NE(text.find("I could not write my log at:\n" + log + "\n" + shape.why + "\nThe log is at " + moved + " instead.\n"),
+		          std::string::npos) << shape.make;
+		EXPECT_EQ(system(("test " + std::string(shape.kind) + " '" + log + "'").c_str()), 0) << shape.make << ": it stays";
+		EXPECT_EQ(slurp(outside), "mine\n") << shape.make;
+	}
+	unsetenv("VANTOR_PREFS_FOLDER");
 }

@@ -141,7 +141,7 @@ static std::set<std::string> program_texts()
 				if (!c[a].empty()) keys.insert(c[a]);
 		calls.clear();
 		call_literals(src, "UTL_translate_plural", calls);
-		call_literals(src, "UTL_translate_plural_genitive", calls);
+		call_literals(src, "UTL_translate_plural_case", calls);
 		call_literals(src, "plural_count", calls);	// a count with its unit's two forms
 		for (auto& c : calls)
 			if (c.size() >= 3 && !c[1].empty() && !c[2].empty()) {
@@ -168,10 +168,11 @@ static std::set<std::string> program_texts()
 	return keys;
 }
 
-// STRING (and GENITIVE) entries of a language file, as the service reads them.
+// STRING (GENITIVE and ACCUSATIVE) entries of a language file, as the service reads them.
 static void read_entries(const std::string& path, std::map<std::string, std::string>& plain,
-                         std::map<std::string, std::string>& genitive)
+                         std::map<std::string, std::string>& genitive, std::map<std::string, std::string>* accusative = nullptr)
 {
+	std::map<std::string, std::string> ignored;
 	std::string body = wz_read(path);
 	const std::string header = "A\n900 version\nTRANSLATION\n";
 	ASSERT_EQ(body.compare(0, header.size(), header), 0) << path;
@@ -188,9 +189,13 @@ static void read_entries(const std::string& path, std::map<std::string, std::str
 		} else if (line.compare(0, 9, "GENITIVE ") == 0) {
 			into = &genitive;
 			line.erase(0, 9);
+		} else if (line.compare(0, 11, "ACCUSATIVE ") == 0) {
+			into = accusative ? accusative : &ignored;
+			line.erase(0, 11);
 		} else {
 			// a keyword the service would read in a form this reader skips
-			EXPECT_TRUE(line.find("STRING") == std::string::npos && line.find("GENITIVE") == std::string::npos)
+			EXPECT_TRUE(line.find("STRING") == std::string::npos && line.find("GENITIVE") == std::string::npos &&
+			            line.find("ACCUSATIVE") == std::string::npos)
 			    << path << ": " << line;
 			continue;
 		}
@@ -269,8 +274,8 @@ TEST(LanguageFiles, EveryProgramTextIsTranslated)
 	ASSERT_GT(keys.size(), 150u);	// the scan found the screens' texts
 	ASSERT_GE(plural_pairs.size(), 5u);
 	for (const char* lang : kLanguages) {
-		std::map<std::string, std::string> plain, genitive;
-		read_entries(language_path(lang), plain, genitive);
+		std::map<std::string, std::string> plain, genitive, accusative;
+		read_entries(language_path(lang), plain, genitive, &accusative);
 		for (const std::string& k : keys)
 			if (!plain.count(k)) ADD_FAILURE() << lang << " has no translation of: " << k;
 		// the plural rule of each language finds a form for every count
@@ -284,6 +289,13 @@ TEST(LanguageFiles, EveryProgramTextIsTranslated)
 			for (auto& p : plural_pairs) is_plural |= p.second == g.first;
 			EXPECT_TRUE(is_plural) << lang << " genitive of a text no count picks: " << g.first;
 			EXPECT_EQ(plain.count(g.first), 1u) << lang << " genitive without plural: " << g.first;
+		}
+		// an object form is a counted singular's, beside its plain form
+		for (auto& a : accusative) {
+			bool is_singular = false;
+			for (auto& p : plural_pairs) is_singular |= p.first == a.first;
+			EXPECT_TRUE(is_singular) << lang << " accusative of a text no count picks: " << a.first;
+			EXPECT_EQ(plain.count(a.first), 1u) << lang << " accusative without singular: " << a.first;
 		}
 		if (std::string(lang) != "Russian") {
 			EXPECT_TRUE(genitive.empty()) << lang;
@@ -443,10 +455,11 @@ TEST(LanguageFiles, LoadThroughTheService)
 	UTL_translate_load_file(1, language_path("French"));
 	EXPECT_EQ(UTL_string_sub(UTL_translate_plural(0, "%1:hours% hour", "%1:hours% hours"), "0"), "0 heure");
 
-	// durations after a preposition ("около" takes the genitive), sizes in the
-	// language's own units and decimal mark, rates and counts with their digits
-	// grouped and their unit's form
-	enum { dur, dur_after, size, rate, full };
+	// durations after a preposition ("около" takes the genitive, "через" and
+	// how long something lasted the accusative), sizes in the language's own
+	// units and decimal mark, rates and counts with their digits grouped and
+	// their unit's form
+	enum { dur, dur_after, dur_in, size, rate, full };
 	static const struct {
 		int lang;		// 0 English, 1 French, 2 German, 3 Russian, 4 Italian, 5 Spanish
 		int kind;
@@ -457,6 +470,12 @@ TEST(LanguageFiles, LoadThroughTheService)
 	    {3, dur_after, 11, "11 секунд"}, {3, dur_after, 21, "21 секунды"}, {3, dur, 1, "1 секунда"},
 	    {3, dur, 3, "3 секунды"}, {3, dur_after, 1260, "21 минуты"}, {3, dur_after, 7200, "2 часов"},
 	    {3, dur_after, 75600, "21 часа"}, {1, dur_after, 1, "1 seconde"}, {2, dur_after, 3, "3 Sekunden"},
+	    {3, dur_in, 1, "1 секунду"}, {3, dur_in, 21, "21 секунду"}, {3, dur_in, 3, "3 секунды"},
+	    {3, dur_in, 22, "22 секунды"}, {3, dur_in, 11, "11 секунд"}, {3, dur_in, 12, "12 секунд"},
+	    {3, dur_in, 5, "5 секунд"}, {3, dur_in, 60 * 61, "61 минуту"}, {3, dur_in, 60 * 114, "114 минут"},
+	    {3, dur_in, 3600 * 21, "21 час"}, {3, dur_in, 3600 * 24, "24 часа"}, {3, dur_in, 3600 * 31 * 100, "3\u202f100 часов"},
+	    {0, dur_in, 1, "1 second"}, {0, dur_in, 21, "21 seconds"}, {1, dur_in, 0, "0 seconde"}, {1, dur_in, 2, "2 secondes"},
+	    {2, dur_in, 1, "1 Sekunde"}, {4, dur_in, 1, "1 secondo"}, {5, dur_in, 60 * 5, "5 minutos"},
 	    {1, size, 2000000, "1,9 Go"}, {1, size, 1024000, "1000 Mo"}, {1, size, 0.6f, "moins de 1 Ko"},
 	    {3, size, 2000000, "1,9 ГБ"}, {3, size, 5000, "5 МБ"}, {3, size, 1024, "1024 КБ"},
 	    {2, size, 2000000, "1,9 GB"}, {4, size, 3000000, "2,9 GB"}, {5, size, 2000, "2 MB"},
@@ -482,7 +501,8 @@ TEST(LanguageFiles, LoadThroughTheService)
 		const std::string got = f.kind == size   ? size_string(f.value)
 		                        : f.kind == rate ? rate_str(f.value)
 		                        : f.kind == full ? grab_full_disk_text(f.value)
-		                                         : time_str(f.value, f.kind == dur_after);
+		                        : f.kind == dur_in ? time_str(f.value, UTL_case_accusative)
+		                                         : time_str(f.value, f.kind == dur_after ? UTL_case_genitive : UTL_case_nominative);
 		EXPECT_EQ(got, f.want) << f.lang;
 	}
 	UTL_translate_clear();

@@ -2,6 +2,8 @@
 #include "wizard_support.h"
 #include "main_globals.h"
 #include "main_registration.h"
+#include "main_wizard.h"
+#include "main_dvd.h"
 #include "UTL_log.h"
 #include "pref.h"
 #include <chrono>
@@ -213,14 +215,15 @@ TEST(Registration, HostileShapesAtEverySmallFile)
 		const char* what;
 		std::string make;	// a shell command; "@" is the file's path, "$" a file outside
 		bool        plain;	// a plain file the program may read and replace
+		const char* unlisted;	// why a new copy is not listed when this is the registration file
 	} shapes[] = {
-		{"a link to a file outside", "ln -s '$' '@'", false},
-		{"a link to /dev/zero", "ln -s /dev/zero '@'", false},
-		{"a link to /dev/urandom", "ln -s /dev/urandom '@'", false},
-		{"a pipe", "mkfifo '@'", false},
-		{"a folder", "mkdir '@'", false},
-		{"a huge file", "truncate -s 400M '@'", false},
-		{"binary bytes", "head -c 3000 /dev/urandom > '@'", true},
+		{"a link to a file outside", "ln -s '$' '@'", false, "it is a link"},
+		{"a link to /dev/zero", "ln -s /dev/zero '@'", false, "it is a link"},
+		{"a link to /dev/urandom", "ln -s /dev/urandom '@'", false, "it is a link"},
+		{"a pipe", "mkfifo '@'", false, "it is no plain file"},
+		{"a folder", "mkdir '@'", false, "it is a folder"},
+		{"a huge file", "truncate -s 400M '@'", false, "it is too large"},
+		{"binary bytes", "head -c 3000 /dev/urandom > '@'", true, ""},
 	};
 	wz_scratch scratch;
 	int row = 0;
@@ -251,12 +254,13 @@ TEST(Registration, HostileShapesAtEverySmallFile)
 			// a step that waits on a pipe or reads without end fails here instead of hanging
 			std::promise<std::string> done;
 			std::future<std::string> result = done.get_future();
-			std::thread([&done, copy] {
+			std::string unlisted = "not asked";
+			std::thread([&done, &unlisted, copy] {
 				pref.IO_set(pref_file_installer, 0);
 				locate_all_vantors();
 				std::string seen = std::to_string(all_rootdecks.size()) + " " + registration_first_unfinished("demo");
 				dest_dir_path = copy;
-				register_new_vantor();
+				unlisted = register_new_vantor();
 				registration_mark_unfinished(copy, "demo");
 				seen += " " + std::to_string(registration_unfinished(copy, "demo"));
 				registration_mark_finished(copy);
@@ -295,5 +299,38 @@ TEST(Registration, HostileShapesAtEverySmallFile)
 			if (reg && shape.plain) {
 				EXPECT_EQ(wz_count(wz_read(registration_file_path()), copy + "\n"), 1) << said;
 			}
+			// a copy left out of the list is told at its finish, with how to find it
+			EXPECT_EQ(unlisted, reg ? shape.unlisted : "") << said;
+			const std::string told = registration_missing_text(unlisted);
+			EXPECT_EQ(told.empty(), unlisted.empty()) << said;
+			if (!unlisted.empty()) {
+				EXPECT_EQ(told, "This copy is not in the list of installed copies (" + file + ": " + unlisted +
+				                    "), so the updater will not offer it: use its Find It button to pick the copy's folder, " +
+				                    copy + ".") << said;
+			}
 		}
+}
+
+// A new copy that the list of copies could not take is told at the finish of
+// either installer, with where to find it; a listed one is not.
+TEST(Registration, ANewCopyLeftOutOfTheListIsToldAtItsFinish)
+{
+	wz_scratch s;
+	wz_env cfg("XDG_CONFIG_HOME", s.path + "config");
+	dest_dir_path = s.path + "Race/";
+	num_install_errors = 0;
+	for (wizard_func finish : {demo_done, dvd_done_install})
+		for (const std::string why : {"it is a link", ""}) {
+			g_flow.copy_unlisted = why;
+			wizard_screen screen;
+			finish(1, screen);
+			EXPECT_EQ(screen.text.find("\n\nThis copy is not in the list of installed copies (" + registration_file_path() +
+			                           ": it is a link), so the updater will not offer it: use its Find It button to "
+			                           "pick the copy's folder, " + dest_dir_path + "."),
+			          why.empty() ? std::string::npos : screen.text.size() - registration_missing_text(why).size() - 2)
+				<< screen.text;
+		}
+	g_flow = wizard_flow_record();
+	finish_failed = 0;
+	dest_dir_path.clear();
 }
