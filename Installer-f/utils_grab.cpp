@@ -519,7 +519,7 @@ static int attempt_failed(int i, int f, int sel, const std::string& remote, cons
 	// A failure charged to a server, with no part of the file to keep for
 	// the server asked next: the file waits out its pause among the files to
 	// be fetched again, and the stream goes on with the next file meanwhile.
-	const bool waits_apart = v.charged && (held == 0 || v.server != st.tries.part_server);
+	const bool waits_apart = v.charged && !(st.tries.most > 0 && v.server == st.tries.part_server);
 	if (waits_apart) g_grab.retry_files.push_back({f, st.tries, v.server, st.retry_at, v.no_floor});
 	// a long outage is told as it begins and then now and again, not at every try
 	const int n = st.tries.net_fails;
@@ -1115,6 +1115,9 @@ static int run_step(const std::string& folder)
 			st.file = r.file;
 			st.taken = ++g_grab.taken;
 			st.tries = r.tries;
+			// a part of it another stream's slot kept is that slot's: it starts afresh
+			st.tries.most = 0;
+			st.tries.part_server = -1;
 			st.failed = 1;
 			st.failed_at = ++g_grab.failures;	// its failure is now this stream's to try again
 			st.retry_server = r.server;	// drawn when it failed

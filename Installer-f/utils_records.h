@@ -253,10 +253,12 @@ struct grab_tries {
 	grab_attempt telling;		// the failure that tells most so far (why -1: none)
 	int          net_fails = 0;	// tries in a row with no answer at all: the pause grows with them
 	int          resumes = 0;	// tries that grew it and were cut short: it went on from there
-	// Its progress: the most its held part (a server's) ever held, and where
-	// the floor's window across tries began and what the part held then.
+	// Its progress: the server whose part the client holds, the most that part
+	// ever held, and where the floor's window across a server's tries began
+	// and what its part held then.
 	int64_t      most = 0;
 	int          part_server = -1;
+	int          window_server = -1;
 	float        window_at = -1;
 	int64_t      window_most = 0;
 };

@@ -94,15 +94,10 @@ bool grab_try_waits(const grab_tries& t, const grab_attempt& a, int servers)
 
 void grab_try_begins(grab_tries& t, int server, float now)
 {
-	if (server != t.part_server) {
-		// the client keeps a part of one server's only
-		t.most = 0;
-		t.part_server = server;
-		t.window_at = -1;
-	}
-	if (t.window_at < 0) {
+	if (server != t.window_server || t.window_at < 0) {
+		t.window_server = server;
 		t.window_at = now;
-		t.window_most = t.most;
+		t.window_most = server == t.part_server ? t.most : 0;
 	}
 }
 
@@ -112,7 +107,12 @@ grab_verdict grab_try_failed(grab_tries& t, const grab_attempt& failed, int64_t 
 	grab_attempt& a = v.attempt;
 	a = failed;
 	const unsigned all = every_server(servers), bit = bit_of(a.server);
-	if (a.server != t.part_server) held = 0;	// what is held is another server's
+	// the client keeps one part, of the last server whose try brought body
+	// bytes; a server that brought none leaves another's part as it was
+	if (held > 0 && a.server != t.part_server) {
+		t.part_server = a.server;
+		t.most = 0;
+	}
 	if (a.fault == grab_fault_server && held > t.most) {
 		// It grew: progress at any pace. Below the floor across the tries
 		// since the window began, it is slow.

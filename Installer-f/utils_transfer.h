@@ -42,11 +42,12 @@ struct grab_verdict {
 };
 
 // A try of transfer t begins at `now` (xtim.elapsed), of `server`: the floor
-// across its tries is measured from here, and a part held of another server
-// is no progress.
+// across its tries of that server is measured from here.
 void grab_try_begins(grab_tries& t, int server, float now);
 // A try of transfer t failed at `now` as `a` says. held: the body bytes the
-// client keeps for the next try (http.held); servers: how many the list
+// client keeps for the next try of that request (http.held); the client
+// keeps a part of one server's at a time, and another server's try that
+// brings no body leaves it as it was. servers: how many the list
 // holds; draw: pick_towards_top or pick_evenly, for another server.
 // - It grew the held part past the most it ever held: progress, at any
 //   pace. The same server goes on; but a part that grew below the floor

@@ -622,7 +622,11 @@ bool http_class::take_body(int slot, std::string& body)
 
 const http_failure& http_class::failure(int slot) const { return record(slot).failure; }
 
-int64_t http_class::held(int slot) const { return record(slot).part.size(); }
+int64_t http_class::held(int slot) const
+{
+	const slot_record& r = record(slot);
+	return r.part_key == r.last_key ? r.part.size() : 0;
+}
 
 int http_class::local_error(int slot) const { return record(slot).local_error; }
 
@@ -795,9 +799,11 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 		hdrs["User-agent"] = http_agent_text();
 		hdrs["Connection"] = "close";
 		// a body an earlier try of this same request left: only the rest is asked for
+		// (a part of another request stays for a try of its own: asking another
+		// server that does not answer costs it nothing)
 		const std::string key = request_key(server, path, local);
-		if (rec.part_key != key) rec.part.reset();
-		const int64_t from = rec.part.size();
+		rec.last_key = key;
+		const int64_t from = rec.part_key == key ? rec.part.size() : 0;
 		if (from > 0) {
 			hdrs["Range"] = "bytes=" + std::to_string(from) + "-";
 			if (!rec.part_validator.empty()) hdrs["If-Range"] = rec.part_validator;
@@ -860,6 +866,7 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 	if (d->status_code >= 200 && d->status_code <= 299 && complete && !in_error) {
 		int e = d->finish_file();
 		if (e == 0) {
+			rec.part.reset();	// whatever part was kept, the body it was of is whole now or wanted no more
 			rec.body_held = d->in_memory;
 			rec.body = std::move(d->memory);
 			delete d;

@@ -208,7 +208,8 @@ public:
 	// most this is held in memory and no file is made; take_body hands it over.
 	// A body to a file that was cut short is kept by the slot (failure's
 	// `brought` counts what that try added): the next transfer on the slot of
-	// the same server, path and file asks only for the rest.
+	// the same server, path and file asks only for the rest, whatever the slot
+	// asked meanwhile that brought no body of its own.
 	int net_check(int slot, std::string server, std::string path, const std::string& local,
 	              int64_t max_bytes = http_default_limit, int64_t memory_max = 0);
 	// After net_check gave 1: true when the body was held in memory, moved
@@ -232,7 +233,8 @@ public:
 	// Why the slot's last transfer failed; cleared when one succeeds.
 	const http_failure& failure(int slot) const;
 	// The body bytes of the part the slot keeps from a failed try, for the
-	// next try of the same request (0: none).
+	// next try of the request it made last (0: none). A part of another request
+	// stays until a body of the slot's is whole or cut short in its turn.
 	int64_t held(int slot) const;
 	// errno when the slot's last transfer failed on this machine (the local
 	// file could not be made, written or moved), 0 when it failed on the network.
@@ -265,6 +267,7 @@ private:
 		std::string  body;
 		http_part    part;	// a body cut short, for the next try at part_key
 		std::string  part_key;
+		std::string  last_key;	// the request the slot made last
 		int64_t      part_total = -1;
 		std::string  part_validator;	// the answer's ETag or Last-Modified: If-Range
 		std::string  last_error;

@@ -157,8 +157,6 @@ TEST_F(WebDemoFlow, InstallsAnswersAPromptAndQuits)
 
 	std::string log = p.log_text();
 	EXPECT_NE(log.find("License shown: Vantor 9 Demo License\n"), std::string::npos) << log;
-	// a rate is told once it is measured, never as nought
-	EXPECT_EQ(log.find(" at 0 kilobytes/second"), std::string::npos) << log;
 	// the time-left estimate runs on the download's clock, which leaves the prompt out
 	size_t at = log.find(" s in prompts and on other screens left out.");
 	ASSERT_NE(at, std::string::npos) << log;
@@ -671,7 +669,7 @@ TEST_F(WebDemoFlow, TheDemoScriptServesItsReleaseAndInstallsToTheUsersDesktop)
 			dup2(fd, 2);
 		}
 		execl("/usr/bin/timeout", "timeout", "170", "bash", VANTOR_SOURCE_DIR "/scripts/demo.sh", "--fps_test", "--lang=en",
-		      (char*)nullptr);
+		      "--pref:_log_actions=1", (char*)nullptr);
 		_exit(127);
 	}
 	ASSERT_GT(p.pid, 0);
@@ -701,6 +699,9 @@ TEST_F(WebDemoFlow, TheDemoScriptServesItsReleaseAndInstallsToTheUsersDesktop)
 	std::string l = p.log_text();
 	EXPECT_NE(l.find("os_dir_desktop\t\t=" + home + "/Bureau/\n"), std::string::npos) << l;
 	EXPECT_NE(l.find("EXPANDING file " + dest), std::string::npos) << l;
+	// the progress the install told: a rate once it is measured, never as nought
+	EXPECT_NE(l.find("Install progress "), std::string::npos) << l;
+	EXPECT_EQ(l.find(" at 0 kilobytes/second"), std::string::npos) << l;
 	EXPECT_NE(0, wz_sh("test -e '" + home + "/Desktop'")) << "no folder of the desktop the user did not choose";
 	EXPECT_EQ(0, access((dest + "Vantor.app/Contents/MacOS/Vantor").c_str(), X_OK));
 	EXPECT_EQ(1, wz_count(wz_read(built + "/demo/config/vantor_install.txt"), dest + "\n"));
