@@ -2,7 +2,7 @@
 # time: the window tests use 127.0.0.45-48, the download tests 127.0.0.41-44.
 vantor_test_props(wizard REGEX "^WebDemoFlow\\." LOCKS wizard_127_0_0_45_to_48 x_display TIMEOUT 180)
 vantor_test_props(wizard REGEX "^WebUpdateFlow\\." LOCKS wizard_127_0_0_45_to_48 x_display TIMEOUT 120)
-vantor_test_props(wizard REGEX "^DirectoryDownload\\." LOCKS wizard_127_0_0_41_to_44)
+vantor_test_props(wizard REGEX "^DirectoryDownload\\." LOCKS wizard_127_0_0_41_to_44 TIMEOUT 600)
 vantor_test_props(wizard REGEX "^QuitAtPrompt\\." LOCKS x_display TIMEOUT 150)
 # The quit test sends the window manager's close message itself.
 find_package(X11 REQUIRED)

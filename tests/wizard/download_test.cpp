@@ -329,7 +329,8 @@ TEST_F(DirectoryDownload, ASiteThatCannotBeReachedIsNamedAndAskedAgainUntilItAns
 // named so; a directory file cut every 3,000 bytes goes on where it stopped
 // and is read; mirrors that all redirect it are given up, named; so are a
 // site and mirrors that send a web page of their own in its place (asked for
-// something else, they answer as ever: it is no sign-in page). The
+// something else, they answer as ever: it is no sign-in page), and mirrors
+// that never answer while the site does. The
 // program's clock runs six times faster than real time, and the pauses
 // between tries are jumped over.
 TEST_F(DirectoryDownload, AMisbehavingServerIsHeldToTheRulesOfTheArchives)
@@ -353,6 +354,9 @@ TEST_F(DirectoryDownload, AMisbehavingServerIsHeldToTheRulesOfTheArchives)
 		 3 * grab_rounds_per_file},
 		{"", "/pagefor/directory.txt.zip/", stage_failed, " sent a web page in place of the directory file.",
 		 "/directory.txt.zip", 3 * grab_rounds_per_file},
+		// every mirror silent while the site answers: theirs, not the network's
+		// (each asked once before the site is: no silence is charged until every mirror was asked)
+		{"", "/stallhead/", stage_failed, " stopped answering.", "/directory.txt.zip", 3 * grab_rounds_per_file + 2},
 		{"", "/", stage_failed, "www.tarrowfield.example sent a web page in place of the server list.",
 		 "/serverlist9.txt HTTP/1.1", grab_rounds_per_file, "", true},
 	};
