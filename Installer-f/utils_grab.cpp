@@ -366,8 +366,9 @@ static std::string attempt_log_text(const grab_attempt& a)
 	case failed_missing: return "no server has it";
 	default:
 		return "no server would deliver it: the last answer was " +
-		       (a.transfer.kind == http_failed_status ? "status " + std::to_string(a.transfer.status)
-		                                              : "failure kind " + std::to_string(a.transfer.kind)) + on;
+		       (a.page                                ? std::string("a web page in place of the archive")
+		        : a.transfer.kind == http_failed_status ? "status " + std::to_string(a.transfer.status)
+		                                                : "failure kind " + std::to_string(a.transfer.kind)) + on;
 	}
 }
 
@@ -444,8 +445,11 @@ static void report_given_up()
 			          UTL_translate_string("None of the servers has this file.", 0), more_files_line(of.size()), t_alert);
 		else
 			APL_alert(UTL_translate_string("I could not download a file from any of the servers.", 0), file,
-			          UTL_translate_string("The servers answered, but would not deliver it.", 0), more_files_line(of.size()),
-			          t_alert);
+			          g.tries.telling.page && g.tries.telling.server >= 0 && g.tries.telling.server < server_slots
+			              ? UTL_string_sub(UTL_translate_string("%1:server% sent a web page in place of the file.", 0),
+			                               server_name[g.tries.telling.server])
+			              : UTL_translate_string("The servers answered, but would not deliver it.", 0),
+			          more_files_line(of.size()), t_alert);
 	}
 	for (const std::string& local : UTIL_report_listed_refused(g_grab.folder)) g_engine.grab_failed_files.push_back(local);
 }
@@ -892,6 +896,9 @@ static void stream_step(const std::string& folder, int i, int f)
 		st.resuming = 0;
 		st.no_floor = 0;
 		st.judging = 0;
+		// a pause its file waits out among the files to be fetched again is not the stream's
+		st.retry_at = 0;
+		st.net_wait = 0;
 		adjust_streams(i);
 	}
 }
@@ -1105,7 +1112,7 @@ static int run_step(const std::string& folder)
 		if (!st.on) continue;
 		if (st.take && !unpack_has_room()) continue;	// the unpacking catches up first
 		// a stream whose transfer failed waits out its pause
-		if (!st.take && !http.busy(st.slot) && pause_left(st) > 0) continue;
+		if (!st.take && !st.judging && !http.busy(st.slot) && pause_left(st) > 0) continue;
 		auto due = std::find_if(g_grab.retry_files.begin(), g_grab.retry_files.end(),
 		                        [](const grab_retry& r) { return r.at <= xtim.elapsed; });
 		if (st.take && due != g_grab.retry_files.end()) {
@@ -1220,6 +1227,7 @@ bool grab_shown_slow(std::string& server)
 	const grab_stream& st = g_grab.streams[g_grab.shown];
 	if (st.action != action_download || !http.busy(st.slot)) return false;
 	if (st.server >= 0 && st.server < server_slots) server = server_name[st.server];
+	if (st.no_floor) return true;	// it goes on below the floor: its server is known to be slow
 	// said once it ran long enough to tell, well inside the client's window
 	const float ran = xtim.elapsed - st.meter.start;
 	return ran >= (float)http_stall_seconds / 3 && st.meter.kb * 1000 < (float)http_floor_bytes * ran;

@@ -31,7 +31,7 @@ static const float measured_after_seconds = 0.5f;
 // slowed down is said to be slow.
 static const float recent_seconds = 10;
 // A transfer's own pace is known once it ran this long.
-static const float own_pace_after_seconds = 5;
+static const float own_pace_after_seconds = 2;
 // A large archive's first moments are no measure of the link: what the
 // sender's buffers held comes at once. Its pace is taken from then on.
 static const float warm_up_seconds = 0.5f;
@@ -289,7 +289,7 @@ static grab_work_left work_left(bool* grounded)
 	// what is still to come; a file received before and fetched again (its
 	// copy was wrong) is more to come, one given up is none
 	auto received = [&](int f) { return f >= 0 && f < (int)m.received.size() && m.received[f]; };
-	float large_running = 0, large_more = 0;
+	float large_running = 0, large_more = 0, small_running = 0;	// ... and the longest a small one has held its stream
 	int small_more = 0;
 	w.largest_kb = m.later_kb1.empty() ? 0 : m.later_kb1[cursor];
 	w.tail_kb = m.later_kb2.empty() ? 0 : m.later_kb2[cursor];
@@ -305,7 +305,10 @@ static grab_work_left work_left(bool* grounded)
 		const float ran = xtim.elapsed - st.meter.start;
 		if (http.busy(st.slot) && ran >= own_pace_after_seconds && st.meter.kb > 0)
 			w.slowest_left = std::max(w.slowest_left, (v.kb1 - got) / (st.meter.kb / ran));
-		if (!st.meter.large) continue;
+		if (!st.meter.large) {
+			if (http.busy(st.slot)) small_running = std::max(small_running, ran);
+			continue;
+		}
 		if (received(st.file))
 			large_more += v.kb1 - got;
 		else
@@ -342,6 +345,8 @@ static grab_work_left work_left(bool* grounded)
 	if (w.large_kb <= 0) w.largest_kb = 0;
 	const bool small_known = m.small_timed > 0, link_known = m.large_flow >= measured_after_seconds;
 	w.latency = small_known ? m.small_seconds / m.small_timed : prior_latency;
+	// a small archive that has held its stream longer than that already takes at least as long
+	if (!small_known) w.latency = std::max(w.latency, small_running);
 	// until a large archive has come, the bytes the small ones brought over the
 	// steps data flowed in: no more than the link gives, so the bar does not
 	// run ahead of the work
