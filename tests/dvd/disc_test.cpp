@@ -89,6 +89,52 @@ TEST_F(DiscRoutines, ScanReadsOnlyTheFirstDiscOfTheSet)
 	EXPECT_EQ(2, stg.stage);
 }
 
+// A disc is read where it stands: its version file and directory file read
+// through links that stay on the disc, as their files; a link that leads off
+// it (out of its folder, or absolute: the disc cannot know where it is
+// mounted) is not the disc's, and the log says so, never that a file is
+// missing or damaged.
+TEST_F(DiscRoutines, ADiscsOwnLinksAreReadAndThoseLeavingItNamed)
+{
+	const std::string dir_zip = "'Vantor 9/directory.txt.zip'";
+	const struct {
+		const char* shape;	// run in a copy of the first disc
+		bool        read;	// else refused, and logged as a link
+		bool        version_read = true;
+	} cases[] = {
+		{"mv ZIP dir_real.zip && ln -s ../dir_real.zip ZIP", true},
+		{"mkdir -p top/v && mv dvd_version.txt top/v/ && ln -s top/v/dvd_version.txt dvd_version.txt", true},
+		{"mv ZIP dir_real.zip && ln -s \"$PWD/dir_real.zip\" ZIP", false},
+		{"mv ZIP ../dir_off.zip && ln -s ../../dir_off.zip ZIP", false},
+		{"mv dvd_version.txt ../v_off.txt && ln -s ../v_off.txt dvd_version.txt", false, false},
+	};
+	int n = 0;
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.shape);
+		const std::string disc = dir + "shape" + std::to_string(++n) + "/";
+		std::string shape = c.shape;
+		for (size_t at; (at = shape.find("ZIP")) != std::string::npos;) shape.replace(at, 3, dir_zip);
+		ASSERT_EQ(0, sh("cp -a '" + disc0 + "' '" + disc + "' && cd '" + disc + "' && " + shape));
+		mount({disc});
+		dvd_path.clear();
+		dvd_scan_reset();
+		g_engine.install_name = no_install_name;
+		const size_t logged = log_text().size();
+		UTIL_scan_dvd();
+		EXPECT_EQ(disc, dvd_path);
+		EXPECT_EQ(c.version_read ? "Vantor 9" : no_install_name, install_name);
+		EXPECT_EQ(c.read ? 3 : c.version_read ? 2 : stg.stage, stg.stage);
+		if (c.read) {
+			EXPECT_GT(sim_info.size(), 300u);
+		}
+		const std::string said = log_text().substr(logged);
+		EXPECT_EQ(!c.read, said.find(error_str(err_link_off_disc)) != std::string::npos) << said;
+		EXPECT_EQ(std::string::npos, said.find("missing or damaged")) << said;
+		UTIL_scan_dvd();	// said once: the disc is read once
+		EXPECT_EQ(said, log_text().substr(logged));
+	}
+}
+
 TEST_F(DiscRoutines, VerifyAcceptsOnlyTheDiscHoldingTheArchive)
 {
 	mount({disc0});
@@ -122,9 +168,10 @@ TEST_F(DiscRoutines, VerifyAcceptsOnlyTheDiscHoldingTheArchive)
 
 // The disc-change loop as the run screens drive it: the engine runs until it
 // needs the second disc, the disc is changed, and the install finishes. The
-// disc's directory file lists a folder through "." segments, which is the
-// folder they lead to, and one file at a path that climbs out of the copy:
-// that one is named at the end, and the run is no success.
+// disc's directory file (a link on the disc to the file at its top) lists a
+// folder through "." segments, which is the folder they lead to, and one file
+// at a path that climbs out of the copy: that one is named at the end, and
+// the run is no success.
 TEST_F(DiscRoutines, NewInstallChangesDiscsAndEveryFileArrives)
 {
 	const std::string zip = disc0 + "Vantor 9/directory.txt.zip";
@@ -133,6 +180,8 @@ TEST_F(DiscRoutines, NewInstallChangesDiscsAndEveryFileArrives)
 	                "grep -q '^DIR All/Aircraft/./Glider' directory.txt && printf 'DIR All/Airfoils/../../\\nFILE 0 0 92102 1 "
 	                "1 " + md5_text("x") + " escape.txt\\n' >> directory.txt && rm '" + zip + "' && zip -q -X '" + zip +
 	                "' directory.txt"));
+	// the disc's directory file is a link that stays on the disc: read as the file it names
+	ASSERT_EQ(0, sh("mv '" + zip + "' '" + disc0 + "dir_real.zip' && ln -s ../dir_real.zip '" + zip + "'"));
 	mount({disc0});
 	UTIL_scan_dvd();
 	ASSERT_EQ(3, stg.stage);
