@@ -175,6 +175,12 @@ std::string dvd_failure_cause(const install_failure& f, bool several)
 		                              : T("DVD number %1:disk number% does not hold the archive of this file: the DVD is "
 		                                  "incomplete."),
 		                      disc);
+	case install_why_link:
+		return UTL_string_sub(several ? T("The archives of these files on DVD number %1:disk number% are links that lead "
+		                                  "off the DVD, which I do not follow.")
+		                              : T("The archive of this file on DVD number %1:disk number% is a link that leads off "
+		                                  "the DVD, which I do not follow."),
+		                      disc);
 	case install_why_damaged:
 		return UTL_string_sub(several ? T("The archives of these files on DVD number %1:disk number% are damaged: "
 		                                  "%2:cause%")
@@ -196,10 +202,18 @@ std::string dvd_failure_cause(const install_failure& f, bool several)
 	}
 }
 
-bool dvd_failure_on_disc(const install_failure& f)
+int dvd_failure_advice(const install_failure& f)
 {
-	return f.why == install_why_not_on_disc || f.why == install_why_damaged;
+	switch (f.why) {
+	case install_why_unread: return dvd_advice_clean;
+	case install_why_not_on_disc:
+	case install_why_damaged:
+	case install_why_link: return dvd_advice_new_disc;
+	default: return dvd_advice_repair;
+	}
 }
+
+bool dvd_failure_on_disc(const install_failure& f) { return dvd_failure_advice(f) != dvd_advice_repair; }
 
 std::string dvd_failure_message(int flow, const install_failure& f)
 {

@@ -306,15 +306,21 @@ static std::string error_text(int kind)
 	std::string text = done_text(kind, true) + "\n\n" + failures_text(failed);
 	const std::vector<UTIL_not_deleted_file> left = UTIL_not_deleted(dest_dir_path);
 	text += run_not_deleted_text(left);
-	// a fault on the disc meets a repair from it again; others a repair may mend
+	// each fault the advice that can help: one the drive could not read may go
+	// with a clean disc, one the disc holds meets every run from it again, and
+	// this computer's a repair may mend
 	const size_t on_disc = std::count_if(failed.begin(), failed.end(), dvd_failure_on_disc);
+	auto any = [&](int advice) {
+		return std::any_of(failed.begin(), failed.end(), [&](const install_failure& f) { return dvd_failure_advice(f) == advice; });
+	};
 	if (on_disc)
-		text += on_disc > 1 ? T("These faults are on the DVD, not in your copy: a repair from the same DVD would meet "
-		                        "them again.")
-		                    : T("This fault is on the DVD, not in your copy: a repair from the same DVD would meet it "
-		                        "again.");
-	if (on_disc)
-		text += "\n\n" + T("Clean the DVD and try again; if the fault stays, ask for a new DVD where you got this one.");
+		text += on_disc > 1 ? T("These faults are on the DVD, not in your copy.") : T("The fault is on the DVD, not in your copy.");
+	if (any(dvd_advice_clean))
+		text += "\n\n" + T("The drive could not read part of the DVD: clean the DVD and try again; if the fault stays, ask "
+		                     "for a new DVD where you got this one.");
+	if (any(dvd_advice_new_disc))
+		text += "\n\n" + T("The DVD does not hold a usable archive of every file: a repair from it would meet the same "
+		                     "fault, so ask for a new DVD where you got this one.");
 	if (on_disc < failed.size() || !left.empty() || num_install_errors > (int)failed.size())
 		text += std::string(on_disc ? "\n\n" : "") +
 		        T("You can click Back and use the repair and add-remove scenery functions to try to reinstall any "

@@ -313,4 +313,58 @@ TEST_F(DiscRoutines, OnlyOpticalOrReadOnlyVolumesAreDiscs)
 	EXPECT_EQ("Vantor 9", install_name);
 	EXPECT_EQ(disc0, offered_as("/dev/loop4", "squashfs ro,relatime 0 0"));
 	EXPECT_EQ(disc0, offered_as("/dev/sdb1", "vfat ro,nosuid,uid=1000 0 0"));
+	// a tmpfs mounted read-only, as a read-only bind mount of a folder on one
+	// shows: only the administrator mounts it
+	EXPECT_EQ(disc0, offered_as("tmpfs", "tmpfs ro,nosuid,nodev,relatime 0 0"));
+}
+
+class DiscAdvice : public EngineTest {};
+
+// What the question and the finish of a disc run say about each cause: a
+// fault on the DVD is said to be there, whether the drive could not read it
+// (clean it, try again, then a new DVD), or the DVD lacks the archive, holds
+// a damaged one or a link off it in its place (only a new DVD helps); a fault
+// of this computer sends the user to a repair.
+TEST_F(DiscAdvice, EachCauseGetsTheAdviceThatCanHelp)
+{
+	const std::string on_dvd = "The fault is on the DVD, not in your copy.", faults_on_dvd = "These faults are on the DVD",
+	                  clean = "clean the DVD and try again", new_dvd = "a repair from it would meet the same fault, so ask "
+	                                                                  "for a new DVD",
+	                  repair = "use the repair and add-remove scenery functions";
+	auto failure = [](int why, int code) {
+		install_failure f;
+		f.why = why;
+		f.code = code;
+		f.file = "Airfoils/foil_02" + std::to_string(why) + ".afl";
+		return f;
+	};
+	const struct {
+		std::vector<install_failure> failed;
+		std::vector<std::string>     said, not_said;
+	} cases[] = {
+		{{failure(install_why_unread, EIO)}, {on_dvd, clean, "Input/output error"}, {new_dvd, repair}},
+		{{failure(install_why_not_on_disc, ENOENT)}, {on_dvd, new_dvd}, {clean, repair}},
+		{{failure(install_why_damaged, err_archive_damaged)}, {on_dvd, new_dvd}, {clean, repair}},
+		{{failure(install_why_link, err_link_off_disc)}, {on_dvd, new_dvd, "is a link that leads off the DVD"},
+		 {clean, repair, "damaged", "does not hold the archive"}},
+		{{failure(install_why_local, ENOSPC)}, {repair}, {on_dvd, clean, new_dvd}},
+		{{failure(install_why_unread, EIO), failure(install_why_damaged, err_zip_open)}, {faults_on_dvd, clean, new_dvd},
+		 {repair}},
+		{{failure(install_why_unread, EIO), failure(install_why_local, EACCES)}, {on_dvd, clean, repair}, {new_dvd}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.failed.size() > 1 ? "two causes, the first " + std::to_string(c.failed[0].why) + " and " +
+		                                       std::to_string(c.failed[1].why)
+		                                 : "cause " + std::to_string(c.failed[0].why));
+		const std::string asked = dvd_failure_message(dvd_flow_repair, c.failed[0]);
+		EXPECT_EQ(c.failed[0].why != install_why_local, asked.find(on_dvd) != std::string::npos) << asked;
+		g_engine.install_failures = c.failed;
+		num_install_errors = (int)c.failed.size();
+		wizard_screen s;
+		dvd_done_repair(1, s);
+		for (const std::string& w : c.said) EXPECT_NE(std::string::npos, s.text.find(w)) << w << "\n" << s.text;
+		for (const std::string& w : c.not_said) EXPECT_EQ(std::string::npos, s.text.find(w)) << w << "\n" << s.text;
+	}
+	g_engine.install_failures.clear();
+	num_install_errors = 0;
 }

@@ -367,8 +367,8 @@ TEST_F(DiscInstallWindow, AnotherDiscOfTheSetInTheDriveIsAskedAwayOnce)
 
 // A damaged archive on the first disc, in a repair in German: the question
 // names the file by its place in the copy and says that the disc is at
-// fault; the end names it again, and does not send the user to a repair from
-// the same disc.
+// fault; the end names it again, and sends the user neither to a repair from
+// the same disc nor to cleaning it, but to a new disc.
 TEST_F(DiscInstallWindow, ADamagedArchiveOnTheDiscIsNamedWithItsCause)
 {
 	make_discs(true);
@@ -400,8 +400,10 @@ TEST_F(DiscInstallWindow, ADamagedArchiveOnTheDiscIsNamedWithItsCause)
 	ASSERT_NE(std::string::npos, finish) << l;
 	const std::string told = l.substr(finish, l.find('\n', finish) - finish);
 	EXPECT_NE(std::string::npos, told.find("\\x0a   " + file + "\\x0a")) << told;
-	EXPECT_NE(std::string::npos, told.find("Dieser Fehler liegt auf der DVD, nicht in Ihrer Kopie")) << told;
+	EXPECT_NE(std::string::npos, told.find("Der Fehler liegt auf der DVD, nicht in Ihrer Kopie")) << told;
+	EXPECT_NE(std::string::npos, told.find("fragen Sie daher dort nach einer neuen DVD")) << told;
 	EXPECT_EQ(std::string::npos, told.find("Reparieren und Szenerie")) << "no repair from the same disc\n" << told;
+	EXPECT_EQ(std::string::npos, told.find("Reinigen Sie")) << "cleaning mends no damaged archive\n" << told;
 	EXPECT_FALSE(exists(copy + file));
 }
 

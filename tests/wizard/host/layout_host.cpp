@@ -550,6 +550,20 @@ static void scenes()
 		num_install_errors = 1;
 		g_engine.install_failures = {disc_damaged()};
 	});
+	// ... and an archive the drive could not read, and a link off the disc: each
+	// cause with the advice that can help, the longest end a disc run has
+	screen("repair-done-disc-faults", dvd_done_repair, [] {
+		fresh();
+		install_failure unread = disc_damaged(), link = disc_damaged();
+		unread.why = install_why_unread;
+		unread.code = EIO;
+		unread.file = "Airfoils/foil_023.afl";
+		link.why = install_why_link;
+		link.code = err_link_off_disc;
+		link.file = "Airfoils/foil_024.afl";
+		num_install_errors = 3;
+		g_engine.install_failures = {disc_damaged(), unread, link};
+	});
 
 	// scenery
 	screen("scenery-pick", dvd_pick_scenery, fresh);
