@@ -39,30 +39,29 @@ static const dvd_run_flow dvd_flows[3] = {
 	  "Finished With Add/Remove Scenery"},
 	 &scenery_install_is_running, &g_flow.scenery_file, &g_flow.scenery_clock}};
 
-int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long first_call, wizard_func cancelled,
-                  wizard_func no_folders, int register_copy)
+int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long first_call, const dvd_run_flow& flow)
 {
 	if (running) return 0;
 	f = 0;
 	xer << "Starting install at " << (double)(xtim_class::microsecs() - first_call) / 1000000 << "\n";
 	if (!choose_files(dest_dir_path)) {
-		s.next = cancelled;
+		s.next = flow.cancelled;
 		return 1;
 	}
 	const int made = make_dirs(dest_dir_path);
-	if (register_copy) run_copy_made_note(dest_dir_path);	// a new copy's folder, known by identity from now on
+	if (flow.register_copy) run_copy_made_note(dest_dir_path);	// a new copy's folder, known by identity from now on
 	if (made != 0) {
-		s.next = no_folders;
+		s.next = flow.no_folders;
 		return 1;
 	}
-	if (register_copy) {
+	if (flow.register_copy) {
 		// a new copy counts as installed only once its install has ended whole
 		registration_mark_unfinished(dest_dir_path, "disc");
 		register_new_vantor();
 	}
 	delete_files(dest_dir_path);
 	running = 1;
-	run_under_way = 1;
+	run_under_way = flow.kind == dvd_flow_repair ? run_repair : flow.kind == dvd_flow_scenery ? run_scenery : run_new_copy;
 	// a file the run could not delete is a failure of the run: its end names it
 	num_install_errors = delete_failures;
 	return 0;
@@ -217,7 +216,7 @@ static int run_screen(wizard_screen& s, const dvd_run_flow& flow)
 {
 	int& f = *flow.cursor;
 	const unsigned long long first_call = wizard_run_clock(*flow.clock);
-	if (dvd_run_begin(s, f, *flow.running_flag, first_call, flow.cancelled, flow.no_folders, flow.register_copy))
+	if (dvd_run_begin(s, f, *flow.running_flag, first_call, flow))
 		return 1;
 	s.title = T(flow.titles[0]);
 	return dvd_run_frame(s, f, *flow.running_flag, flow);
@@ -334,7 +333,7 @@ static int done_screen(int entering, wizard_screen& s, const dvd_run_flow& flow)
 	s.title = T(flow.titles[3]);
 	const bool errors = num_install_errors > 0;
 	finish_failed = errors;
-	run_under_way = 0;
+	run_under_way = run_none;
 	s.text = errors ? error_text(flow.kind) : done_text(flow.kind, false);
 	if (entering) xer << "Finish text: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
 	if (!errors) {
