@@ -99,7 +99,7 @@ int main(int argc, char** argv)
 	while (!app_done) MACIBM_event_proc();
 
 	// A run cut short is no success, nor a failure it reported: a status of its own.
-	const int interrupted = run_under_way;
+	const int interrupted = run_under_way != run_none;
 	if (interrupted) main_log_interrupted(PLAT_quit_signal());
 
 	// Preferences saved, threads stopped, log closed.

@@ -139,7 +139,7 @@ static int pick_dest_screen(int entering, wizard_screen& s)
 		grab_files_stop();	// the cancelled run's transfers go
 		(void)run_cancel_copy(dest_dir_path, parent_dir);	// what it did and did not is in the log
 		demo_install_is_running = 0;
-		run_under_way = 0;	// the user ended it: its copy deleted, or kept as it was
+		run_under_way = run_none;	// the user ended it: its copy deleted, or kept as it was
 	}
 	if (entering) {
 		grab_files_stop();
@@ -197,7 +197,7 @@ int demo_done(int, wizard_screen& s)
 	s.next = wizard_quit;
 	s.title = T("Finished Web Demo Install");
 	finish_failed = stg.extract_error != 0;
-	run_under_way = 0;
+	run_under_way = run_none;
 	const std::string unlisted = registration_missing_text(g_flow.copy_unlisted);
 	if (finish_failed) {
 		s.text = T("There were problem installing the Vantor 9 web demo - it may not be usable.") + "\n\n" +

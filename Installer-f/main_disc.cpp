@@ -31,12 +31,6 @@ static std::string unescape_mount(const std::string& s)
 	return out;
 }
 
-static int is_file(const std::string& p)
-{
-	struct stat st;
-	return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string dvd_mount_table()
 {
 	const char* t = getenv("VANTOR_MOUNT_TABLE");
@@ -76,10 +70,16 @@ std::vector<std::string> dvd_mounted_volumes(const std::string& mount_table)
 	return out;
 }
 
+int dvd_holds(const std::string& disc, const std::string& rel)
+{
+	struct stat st;
+	return lstat((disc + rel).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 std::string dvd_find_disc(const std::string& mount_table, const std::string& holding)
 {
 	for (const std::string& dir : dvd_mounted_volumes(mount_table))
-		if (is_file(dir + holding)) return dir;
+		if (dvd_holds(dir, holding)) return dir;
 	return "";
 }
 

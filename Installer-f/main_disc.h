@@ -15,9 +15,14 @@ int dvd_volume_may_be_disc(const std::string& device, const std::string& type, c
 // table that may be discs, in the table's order.
 std::vector<std::string> dvd_mounted_volumes(const std::string& mount_table);
 
+// Whether the disc at `disc` (its folder, ending in "/") holds something at
+// `rel` that is no folder: a file, or a link in its place, which reading it
+// (disc_open) follows only while it stays on the disc and otherwise names.
+int dvd_holds(const std::string& disc, const std::string& rel);
+
 // The mount folder (ending in "/") of the first mounted volume in the mount
-// table that may be a disc and holds the file `holding` (a path below the
-// mount folder); empty when there is none.
+// table that may be a disc and holds `holding` (a path below the mount
+// folder, as dvd_holds finds it); empty when there is none.
 std::string dvd_find_disc(const std::string& mount_table = "/proc/self/mounts",
                           const std::string& holding = "dvd_version.txt");
 

@@ -44,8 +44,14 @@ void UTIL_no_room_alert(int flow);
 // What a failed file (or the run) came to, in the user's words: the cause for
 // one file, or with `several` for several that share it.
 std::string dvd_failure_cause(const install_failure& f, bool several);
-// Whether the fault is on the disc (an archive missing or damaged there), so
-// that a run from the same disc meets it again.
+// What can help against a failed file's fault: a repair (the fault is this
+// computer's), cleaning the disc and trying again before a new disc (the
+// drive could not read it), or only a new disc (the disc lacks the archive,
+// holds a damaged one, or a link off the disc in its place: a run from the
+// same disc meets the fault again).
+enum { dvd_advice_repair, dvd_advice_clean, dvd_advice_new_disc };
+int dvd_failure_advice(const install_failure& f);
+// Whether the fault is on the disc: any advice but a repair.
 bool dvd_failure_on_disc(const install_failure& f);
 // The question UTIL_cancel_install puts for failure f in the words of `flow`:
 // what failed, the file by its place in the copy, and whose the fault is.

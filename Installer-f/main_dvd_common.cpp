@@ -11,22 +11,27 @@
 #include "UTL_log.h"
 #include "UTL_globals.h"
 #include "UTL_translate.h"
+#include <cerrno>
 #include <sys/stat.h>
 
 static std::string scanned_disc;	// the disc whose files were read last
 
 void dvd_scan_reset() { scanned_disc.clear(); }
 
-static int has_file(const std::string& p)
-{
-	struct stat st;
-	return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+static const char kVersionFile[] = "dvd_version.txt";
+enum { version_file_max = 64 << 10 };	// a few lines: far more is no version file
 
-// The set's folder name from the disc's version file; empty when unreadable.
-static std::string read_version_file(const std::string& path)
+// The set's folder name from the version file of the disc at `disc`; empty
+// when unreadable (the log says why when it is there and cannot be read).
+static std::string read_version_file(const std::string& disc)
 {
-	xmap_class x(path);
+	std::string text;
+	if (int err = disc_read_file(disc, kVersionFile, version_file_max, text)) {
+		if (err != ENOENT) xer << "The disc at " << UTL_log_safe(disc) << ": " << kVersionFile << ": " << error_str(err) << "\n";
+		return "";
+	}
+	xmap_class x;
+	x.take_text(text);
 	if (!x.begin) return "";
 	static const int versions[] = {900, 0};
 	if (x.check_file(file_type_txt, versions, "DVD", nullptr) == 0) return "";
@@ -42,7 +47,7 @@ static std::string read_version_file(const std::string& path)
 void UTIL_scan_dvd()
 {
 	// a later disc of the set has no version file: ask for the first one again
-	if (!dvd_path.empty() && !has_file(dvd_path + "dvd_version.txt")) dvd_path.clear();
+	if (!dvd_path.empty() && !dvd_holds(dvd_path, kVersionFile)) dvd_path.clear();
 	if (dvd_path.empty()) {
 		dvd_path = dvd_find_disc(dvd_mount_table());
 		// only the first disc holds the version file: that disc is in now,
@@ -56,7 +61,7 @@ void UTIL_scan_dvd()
 	if (dvd_path == scanned_disc) return;
 	scanned_disc = dvd_path;
 	current_disk = 0;
-	std::string name = read_version_file(dvd_path + "dvd_version.txt");
+	std::string name = read_version_file(dvd_path);
 	if (name.empty()) {
 		xer << "The disc at " << dvd_path << " has no readable dvd_version.txt.\n";
 		UTIL_set_release(no_install_name);
@@ -64,10 +69,11 @@ void UTIL_scan_dvd()
 		return;
 	}
 	UTIL_set_release(name);
-	std::string zip = dvd_path + install_name + "/directory.txt.zip";
-	int err = has_file(zip) ? UTIL_unpack_directory(zip) : err_file_not_found;
+	const std::string zip = install_name + "/directory.txt.zip";
+	int err = UTIL_unpack_disc_directory(dvd_path, zip);
 	if (err) {
-		xer << "I could not extract " << zip << " to " << UTIL_run_folder() << ": " << error_str(err) << "\n";
+		xer << "I could not extract " << UTL_log_safe(dvd_path + zip) << " to " << UTIL_run_folder() << ": " << error_str(err)
+		    << "\n";
 		UTIL_directory_give_up();
 		return;
 	}
@@ -88,7 +94,7 @@ int UTIL_verify_disk()
 {
 	std::string rel = install_archive_on_disc(want_file_disk);
 	if (rel.empty()) return 0;
-	std::string disc = !dvd_path.empty() && has_file(dvd_path + rel) ? dvd_path : dvd_find_disc(dvd_mount_table(), rel);
+	std::string disc = !dvd_path.empty() && dvd_holds(dvd_path, rel) ? dvd_path : dvd_find_disc(dvd_mount_table(), rel);
 	if (disc.empty()) return 0;
 	dvd_path = disc;
 	current_disk = disk_of(want_file_disk);
@@ -105,10 +111,10 @@ static int is_folder(const std::string& p)
 // The disc of this set a mounted volume is; dvd_not_of_set or dvd_no_disc.
 static int disc_of_volume(const std::string& volume)
 {
-	if (has_file(volume + "dvd_version.txt"))	// only the first disc holds one
-		return read_version_file(volume + "dvd_version.txt") == install_name ? 0 : dvd_not_of_set;
+	if (dvd_holds(volume, kVersionFile))	// only the first disc holds one
+		return read_version_file(volume) == install_name ? 0 : dvd_not_of_set;
 	if (install_name == no_install_name || !is_folder(volume + install_name)) return dvd_no_disc;
-	const int d = install_disc_at(volume + install_name + "/");	// a later disc, by the archives it holds
+	const int d = install_disc_at(volume);	// a later disc, by the archives it holds
 	return d >= 0 ? d : dvd_not_of_set;
 }
 
@@ -169,6 +175,12 @@ std::string dvd_failure_cause(const install_failure& f, bool several)
 		                              : T("DVD number %1:disk number% does not hold the archive of this file: the DVD is "
 		                                  "incomplete."),
 		                      disc);
+	case install_why_link:
+		return UTL_string_sub(several ? T("The archives of these files on DVD number %1:disk number% are links that lead "
+		                                  "off the DVD, which I do not follow.")
+		                              : T("The archive of this file on DVD number %1:disk number% is a link that leads off "
+		                                  "the DVD, which I do not follow."),
+		                      disc);
 	case install_why_damaged:
 		return UTL_string_sub(several ? T("The archives of these files on DVD number %1:disk number% are damaged: "
 		                                  "%2:cause%")
@@ -190,10 +202,18 @@ std::string dvd_failure_cause(const install_failure& f, bool several)
 	}
 }
 
-bool dvd_failure_on_disc(const install_failure& f)
+int dvd_failure_advice(const install_failure& f)
 {
-	return f.why == install_why_not_on_disc || f.why == install_why_damaged;
+	switch (f.why) {
+	case install_why_unread: return dvd_advice_clean;
+	case install_why_not_on_disc:
+	case install_why_damaged:
+	case install_why_link: return dvd_advice_new_disc;
+	default: return dvd_advice_repair;
+	}
 }
+
+bool dvd_failure_on_disc(const install_failure& f) { return dvd_failure_advice(f) != dvd_advice_repair; }
 
 std::string dvd_failure_message(int flow, const install_failure& f)
 {

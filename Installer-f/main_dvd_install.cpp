@@ -165,7 +165,7 @@ int dvd_scenery_install(int entering, wizard_screen& s)
 		install_files_kill();
 		(void)run_cancel_copy(dest_dir_path, g_flow.install_dest.parent_dir);	// what it did and did not is in the log
 		dvd_install_is_running = 0;
-		run_under_way = 0;
+		run_under_way = run_none;
 	}
 	if (entering) {
 		checksum_directory_kill();

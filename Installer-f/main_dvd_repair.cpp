@@ -54,6 +54,7 @@ int dvd_confirm_repair(int entering, wizard_screen& s)
 		}
 		install_files_kill();
 		repair_is_running = 0;
+		run_under_way = run_none;	// stopped by the user: what was repaired stays
 	}
 	if (entering) {
 		recalc_disk_sizes();

@@ -40,36 +40,35 @@ static const dvd_run_flow dvd_flows[3] = {
 	  "Finished With Add/Remove Scenery"},
 	 &scenery_install_is_running, &g_flow.scenery_file, &g_flow.scenery_clock}};
 
-int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long first_call, wizard_func cancelled,
-                  wizard_func no_folders, int register_copy)
+int dvd_run_begin(wizard_screen& s, int& f, int& running, unsigned long long first_call, const dvd_run_flow& flow)
 {
 	if (running) return 0;
 	f = 0;
 	xer << "Starting install at " << (double)(xtim_class::microsecs() - first_call) / 1000000 << "\n";
 	int new_copy = 0;
-	if (register_copy && run_new_copy_folder(dest_dir_path, "disc", new_copy)) {
-		s.next = no_folders;
+	if (flow.register_copy && run_new_copy_folder(dest_dir_path, "disc", new_copy)) {
+		s.next = flow.no_folders;
 		return 1;
 	}
 	if (!choose_files(dest_dir_path)) {
-		s.next = cancelled;
+		s.next = flow.cancelled;
 		return 1;
 	}
 	const int made = make_dirs(dest_dir_path, new_copy);
-	if (register_copy) run_copy_made_note(dest_dir_path);	// a new copy's folder, known by identity from now on
+	if (flow.register_copy) run_copy_made_note(dest_dir_path);	// a new copy's folder, known by identity from now on
 	if (made == EEXIST && new_copy) run_new_copy_folder_taken(dest_dir_path);	// there since the check above
 	if (made != 0) {
-		s.next = no_folders;
+		s.next = flow.no_folders;
 		return 1;
 	}
-	if (register_copy) {
+	if (flow.register_copy) {
 		// a new copy counts as installed only once its install has ended whole
 		registration_mark_unfinished(dest_dir_path, "disc");
 		g_flow.copy_unlisted = register_new_vantor();	// the finish says how to find it all the same
 	}
 	delete_files(dest_dir_path);
 	running = 1;
-	run_under_way = 1;
+	run_under_way = flow.kind == dvd_flow_repair ? run_repair : flow.kind == dvd_flow_scenery ? run_scenery : run_new_copy;
 	// a file the run could not delete is a failure of the run: its end names it
 	num_install_errors = delete_failures;
 	return 0;
@@ -224,7 +223,7 @@ static int run_screen(wizard_screen& s, const dvd_run_flow& flow)
 {
 	int& f = *flow.cursor;
 	const unsigned long long first_call = wizard_run_clock(*flow.clock);
-	if (dvd_run_begin(s, f, *flow.running_flag, first_call, flow.cancelled, flow.no_folders, flow.register_copy))
+	if (dvd_run_begin(s, f, *flow.running_flag, first_call, flow))
 		return 1;
 	s.title = T(flow.titles[0]);
 	return dvd_run_frame(s, f, *flow.running_flag, flow);
@@ -313,15 +312,21 @@ static std::string error_text(int kind)
 	std::string text = done_text(kind, true) + "\n\n" + failures_text(failed);
 	const std::vector<UTIL_not_deleted_file> left = UTIL_not_deleted(dest_dir_path);
 	text += run_not_deleted_text(left);
-	// a fault on the disc meets a repair from it again; others a repair may mend
+	// each fault the advice that can help: one the drive could not read may go
+	// with a clean disc, one the disc holds meets every run from it again, and
+	// this computer's a repair may mend
 	const size_t on_disc = std::count_if(failed.begin(), failed.end(), dvd_failure_on_disc);
+	auto any = [&](int advice) {
+		return std::any_of(failed.begin(), failed.end(), [&](const install_failure& f) { return dvd_failure_advice(f) == advice; });
+	};
 	if (on_disc)
-		text += on_disc > 1 ? T("These faults are on the DVD, not in your copy: a repair from the same DVD would meet "
-		                        "them again.")
-		                    : T("This fault is on the DVD, not in your copy: a repair from the same DVD would meet it "
-		                        "again.");
-	if (on_disc)
-		text += "\n\n" + T("Clean the DVD and try again; if the fault stays, ask for a new DVD where you got this one.");
+		text += on_disc > 1 ? T("These faults are on the DVD, not in your copy.") : T("The fault is on the DVD, not in your copy.");
+	if (any(dvd_advice_clean))
+		text += "\n\n" + T("The drive could not read part of the DVD: clean the DVD and try again; if the fault stays, ask "
+		                     "for a new DVD where you got this one.");
+	if (any(dvd_advice_new_disc))
+		text += "\n\n" + T("The DVD does not hold a usable archive of every file: a repair from it would meet the same "
+		                     "fault, so ask for a new DVD where you got this one.");
 	if (on_disc < failed.size() || !left.empty() || num_install_errors > (int)failed.size())
 		text += std::string(on_disc ? "\n\n" : "") +
 		        T("You can click Back and use the repair and add-remove scenery functions to try to reinstall any "
@@ -335,7 +340,7 @@ static int done_screen(int entering, wizard_screen& s, const dvd_run_flow& flow)
 	s.title = T(flow.titles[3]);
 	const bool errors = num_install_errors > 0;
 	finish_failed = errors;
-	run_under_way = 0;
+	run_under_way = run_none;
 	s.text = errors ? error_text(flow.kind) : done_text(flow.kind, false);
 	if (flow.kind == dvd_flow_install) {
 		const std::string unlisted = registration_missing_text(g_flow.copy_unlisted);

@@ -53,6 +53,7 @@ int dvd_edit_scenery(int entering, wizard_screen& s)
 		}
 		install_files_kill();
 		scenery_install_is_running = 0;
+		run_under_way = run_none;	// stopped by the user: what was done stays
 	}
 	if (entering) {
 		// the map opens on what the copy has

@@ -163,7 +163,7 @@ int net_done(int entering, wizard_screen& s)
 	}
 	if (entering) xer << "Finish text: " << UTL_log_safe(s.text) << "\n";	// what the user was told, for support
 	finish_failed = stg.extract_error && !net_was_current;
-	run_under_way = 0;
+	run_under_way = run_none;
 	if (finish_failed) return 0;
 	s.choice_labels.push_back(T("Fly Vantor Now"));
 	s.choice_funcs.push_back(dvd_do_run_sim);

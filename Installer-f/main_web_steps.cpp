@@ -208,7 +208,7 @@ int web_run_screen(wizard_screen& s, int first, const web_run_flow& flow)
 			return 1;
 		}
 		bar = 0;
-		run_under_way = 1;
+		run_under_way = flow.new_copy ? run_new_copy : run_update;
 		if (flow.new_copy) {
 			demo_install_is_running = 1;
 			registration_mark_unfinished(dest_dir_path, "demo");

@@ -209,8 +209,7 @@ int dvd_run_frame(wizard_screen& screen, int& f, int& running, const dvd_run_flo
 // folders and the deletions, logged with the seconds since `first_call`.
 // 1 when the screen is to move on at once to screen.next: `cancelled` when
 // the user cancelled a prompt, `no_folders` when a folder could not be made.
-int dvd_run_begin(wizard_screen& screen, int& f, int& running, unsigned long long first_call, wizard_func cancelled,
-                  wizard_func no_folders, int register_copy);
+int dvd_run_begin(wizard_screen& screen, int& f, int& running, unsigned long long first_call, const dvd_run_flow& flow);
 // The change-disc screen of a flow: ejects on entering, asks for the file's disc
 // (saying which disc the drive held when it was the wrong one, or that the
 // disc left the drive during the copy); the step list shows the flow's run

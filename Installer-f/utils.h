@@ -131,6 +131,10 @@ std::string UTIL_run_directory_file();
 // Unpacks a directory archive's directory file alone, bounded in size, as
 // this run's directory file; 0 or an error code (err_file_not_found when it holds none).
 int UTIL_unpack_directory(const std::string& archive);
+// The same for the directory archive `rel` on the disc at `disc`: read where it
+// stands as every file on a disc is (disc_open), by way of a copy in the run's
+// folder, where the unpack reads it as any archive there.
+int UTIL_unpack_disc_directory(const std::string& disc, const std::string& rel);
 // A newer installer exists: says so, opens url (the download page when it is
 // no web page) and ends the program (app_done).
 void new_installer(std::string url);
@@ -361,7 +365,9 @@ class dvd_unpack_task : public UTL_work_task {
 public:
 	int         index;	// the file, by its place in the listing
 	int         step;	// 0 before its copy, 1 after
-	std::string source;	// its archive on the disc
+	std::string disc;	// the disc's folder, as the copy found it
+	std::string on_disc;	// its archive's path below that folder
+	std::string source;	// the two together, for the log
 	std::string temp;	// the archive's copy in the run's folder
 	std::string destination;	// the file's place in the copy
 	std::string copy;	// the copy's folder
@@ -369,7 +375,7 @@ public:
 	std::string error_text;	// the failure for the log: its paths and code
 	std::string error_folder;	// where the failed write was: the run's folder or the file's in the copy
 	int         error_code;	// 0, errno or an unpack's code (err_archive_wrong_bytes: other bytes)
-	int         error_why;	// install_why_*, with error_code
+	int         error_why;	// install_why_*, with error_code (this computer's, for a task that failed on its worker)
 	int         disc_gone;	// the copy failed because the disc is no longer there
 	int         archive_missing;	// ... because the disc in the drive lacks its archive
 	// The listing's word on the file, taken on the main thread: the workers
@@ -416,11 +422,11 @@ int  install_files_disc_left();	// 1 while the run waits for the disc it lost (t
 int  install_files_get_error(install_failure& failure);
 // Every file the running or last disc run failed, in the order they failed.
 const std::vector<install_failure>& install_files_failures();
-// Which disc of the set a disc is, by the archives its set folder `set`
-// (the mount folder and install_name, ending in "/") holds of the first few
-// listed files of each disc (file `skip` left out): its number from 0, or
-// -1 when it holds none of them.
-int  install_disc_at(const std::string& set, int skip = -1);
+// Which disc of the set the disc at `disc` (its folder, ending in "/") is, by
+// the archives it holds of the first few listed files of each disc (file
+// `skip` left out), read as every file on a disc is (disc_open): its number
+// from 0, or -1 when it holds none of them.
+int  install_disc_at(const std::string& disc, int skip = -1);
 // The archive of listed file f as a path below a disc's mount folder; empty
 // when there is no such file.
 std::string install_archive_on_disc(int f);

@@ -22,14 +22,16 @@
 enum { dvd_set_limit = 30 };
 
 dvd_unpack_task::dvd_unpack_task(const std::string& folder, int i, const std::string& temp_folder)
-	: index(i), step(0), copy(folder), error_code(0), error_why(install_why_unread), disc_gone(0), archive_missing(0)
+	: index(i), step(0), copy(folder), error_code(0), error_why(install_why_local), disc_gone(0), archive_missing(0)
 {
 	const file_version_struct& v = sim_info[i].versions.back();
 	kb1 = v.kb1;
 	kb2 = v.kb2;
 	sig_want = v.sig_want;
 	disc_folder = dvd_path + install_name + "/";
-	source = dvd_path + install_archive_on_disc(i);
+	disc = dvd_path;
+	on_disc = install_archive_on_disc(i);
+	source = disc + on_disc;
 	char tail[24];
 	snprintf(tail, sizeof(tail), "_%d", i);
 	temp = temp_folder + v.sig_want + tail + suffix_for_file(i);
@@ -44,16 +46,22 @@ void dvd_unpack_task::do_it()
 }
 
 // An unpack's code that tells of this computer (an errno, a link on the way
-// out of the copy) rather than of the archive.
-static bool unpack_code_is_local(int code) { return code == err_path_outside || (code != 0 && code < err_zip_open); }
+// out of the copy, a link in the run's folder) rather than of the archive.
+static bool unpack_code_is_local(int code)
+{
+	return code == err_path_outside || code == err_archive_link || (code != 0 && code < err_zip_open);
+}
 
 void dvd_unpack_task::unpack_step()
 {
 	if (step == 0) {
 		step = 1;
-		bool reading = false;
+		// read where it stands on the disc, through a link only while that stays on it;
 		// no further than its listing allows: a disc's archive is bounded as a mirror's is
-		error_code = land_copy(source, temp, http_listed_limit(kb1), &reading);
+		bool reading = true;
+		const int in = disc_open(disc, on_disc);
+		error_code = in < 0 ? -in : land_copy_fd(in, temp, http_listed_limit(kb1), &reading);
+		if (in >= 0) (void)close(in);	// only read: its close tells nothing of the copy
 		if (error_code) {
 			error_text = "could not copy " + source + " to " + temp;
 			error_folder = temp.substr(0, temp.rfind('/') + 1);
@@ -63,10 +71,11 @@ void dvd_unpack_task::unpack_step()
 			struct stat st;
 			disc_gone = stat(disc_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 			archive_missing = !disc_gone && reading && (error_code == ENOENT || error_code == ENOTDIR);
-			error_why = error_code == err_file_too_big ? install_why_damaged
-			            : archive_missing              ? install_why_not_on_disc
-			            : reading                      ? install_why_unread
-			                                           : install_why_local;
+			error_why = error_code == err_file_too_big  ? install_why_damaged
+			            : error_code == err_link_off_disc ? install_why_link
+			            : archive_missing               ? install_why_not_on_disc
+			            : reading                       ? install_why_unread
+			                                            : install_why_local;
 		}
 		return;
 	}
@@ -124,12 +133,6 @@ static void dvd_shutdown_hook() { install_files_kill(); }
 
 static int disk_of(int i) { return sim_info[i].versions.back().disk; }
 
-static bool is_file_at(const std::string& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string install_archive_on_disc(int f)
 {
 	if (f < 0 || f >= (int)sim_info.size() || sim_info[f].versions.empty()) return "";
@@ -140,7 +143,7 @@ std::string install_archive_on_disc(int f)
 // than one, so that a disc that lacks one archive is still known.
 enum { disc_probe_files = 3 };
 
-int install_disc_at(const std::string& set, int skip)
+int install_disc_at(const std::string& disc, int skip)
 {
 	std::map<int, int> probed;
 	for (int i = 0; i < (int)sim_info.size(); ++i) {
@@ -148,7 +151,7 @@ int install_disc_at(const std::string& set, int skip)
 		int& n = probed[disk_of(i)];
 		if (n >= disc_probe_files) continue;
 		++n;
-		if (is_file_at(set + sim_info[i].versions.back().path + suffix_for_file(i))) return disk_of(i);
+		if (disc_file_exists(disc, install_archive_on_disc(i))) return disk_of(i);
 	}
 	return -1;
 }
@@ -158,8 +161,8 @@ int install_disc_at(const std::string& set, int skip)
 // disc (or the file's own, put back since).
 static bool missing_from_own_disc(const dvd_unpack_task* d)
 {
-	if (is_file_at(d->source)) return false;
-	return install_disc_at(d->disc_folder, d->index) == disk_of(d->index);
+	if (disc_file_exists(d->disc, d->on_disc)) return false;
+	return install_disc_at(d->disc, d->index) == disk_of(d->index);
 }
 
 // A failure, now the one to put to the user (who logs it) and one of those the run's end names.

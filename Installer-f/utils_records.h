@@ -118,6 +118,7 @@ struct next_struct {
 enum {
 	install_why_unread,	// its archive could not be read from the disc
 	install_why_not_on_disc,	// its own disc lacks its archive
+	install_why_link,	// its archive on the disc is a link that leads off the disc
 	install_why_damaged,	// its archive on the disc would not unpack to the listed file
 	install_why_local,	// this computer could not take it: a write in `folder` failed
 	install_why_busy	// another installer holds the copy (no file)

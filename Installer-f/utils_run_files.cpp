@@ -8,6 +8,7 @@
 #include "utils_internal.h"
 #include "http.h"
 #include "io_utils.h"
+#include "land_file.h"
 #include "zip_utils.h"
 #include "UTL_log.h"
 #include <cerrno>
@@ -228,5 +229,17 @@ int UTIL_unpack_directory(const std::string& archive)
 	// no listing gives the directory file's size: its bound is one of its own
 	if (err == err_archive_too_big) err = err_directory_too_big;
 	if (err == 0 && !directory_file_present(folder + kDirectoryName)) err = err_file_not_found;
+	return err;
+}
+
+int UTIL_unpack_disc_directory(const std::string& disc, const std::string& rel)
+{
+	const std::string copy = UTIL_run_folder() + kDirectoryName + ".zip";
+	const int in = disc_open(disc, rel);
+	// bounded as the one a mirror sends
+	int err = in < 0 ? -in : land_copy_fd(in, copy, http_directory_limit);
+	if (in >= 0) (void)close(in);	// only read: its close tells nothing of the copy
+	if (!err) err = UTIL_unpack_directory(copy);
+	(void)delete_file(copy);	// else it goes with the run's folder
 	return err;
 }

@@ -11,8 +11,10 @@
 #include <memory>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,8 +51,10 @@ static std::string real_root(const std::string& root)
 
 // Walks `rest` from the folder `at` (components below root): false as soon as a
 // step leaves root. A component that is not an existing folder ends what the
-// disk can say: ".." after it is refused rather than guessed.
-static bool walk_inside(const std::string& root, std::vector<std::string>& at, std::deque<std::string> rest, bool follow_last)
+// disk can say: ".." after it is refused rather than guessed. An absolute
+// link leads inside only when it names root's own path and `absolute_ok`.
+static bool walk_inside(const std::string& root, std::vector<std::string>& at, std::deque<std::string> rest, bool follow_last,
+                        bool absolute_ok = true)
 {
 	int links = 0;
 	bool solid = true;	// every component of `at` is a folder on disk
@@ -75,7 +79,8 @@ static bool walk_inside(const std::string& root, std::vector<std::string>& at, s
 			if (n <= 0) return false;
 			std::string text(buf, n);
 			if (text[0] == '/') {
-				if (text.compare(0, root.size(), root) != 0 || (text.size() > root.size() && text[root.size()] != '/'))
+				if (!absolute_ok || text.compare(0, root.size(), root) != 0 ||
+				    (text.size() > root.size() && text[root.size()] != '/'))
 					return false;
 				at.clear();
 				text = text.substr(root.size());
@@ -89,14 +94,14 @@ static bool walk_inside(const std::string& root, std::vector<std::string>& at, s
 	return true;
 }
 
-int path_stays_inside(const std::string& root_in, const std::string& path_in, int follow_last)
+int path_stays_inside(const std::string& root_in, const std::string& path_in, int follow_last, int absolute_links)
 {
 	std::string root = path_full(root_in), path = path_full(path_in);
 	if (root_in.empty() || path.compare(0, root.size(), root) != 0) return 0;
 	std::deque<std::string> rest;
 	split_into(path.substr(root.size()), rest, false);
 	std::vector<std::string> at;
-	return walk_inside(real_root(root), at, rest, follow_last != 0);
+	return walk_inside(real_root(root), at, rest, follow_last != 0, absolute_links != 0);
 }
 
 int link_stays_inside(const std::string& root_in, const std::string& link_path, const std::string& text)
@@ -232,7 +237,8 @@ int archive_file::open(const std::string& path)
 	// not followed, a pipe not waited on, a device not read
 	fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 	struct stat st;
-	if (fd < 0 || fstat(fd, &st) != 0) return errno;
+	if (fd < 0) return errno == ELOOP ? err_archive_link : errno;	// the last name is a link
+	if (fstat(fd, &st) != 0) return errno;
 	if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 	size = (uint64_t)st.st_size;
 	return 0;
@@ -252,6 +258,106 @@ int64_t archive_file::read_at(void* buf, size_t n, uint64_t at)
 		got += (size_t)r;
 	}
 	return (int64_t)got;
+}
+
+// `rel` resolved beneath the disc's folder `disc` (both as the volume spells
+// them) by the rule of disc_open and opened with `flags`: the descriptor, or
+// minus the code. Where the kernel resolves no path beneath a folder (before
+// Linux 5.6, or a system call filter that does not know it), each link on the
+// way is looked at first: the same rule, a loop of links told as a link off
+// the disc.
+static int disc_resolve(const std::string& disc, const std::string& rel, int flags)
+{
+	const int root = ::open(disc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (root < 0) return -errno;
+	struct open_how how;
+	memset(&how, 0, sizeof how);
+	how.flags = (uint64_t)(flags | O_CLOEXEC);
+	how.resolve = RESOLVE_BENEATH | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+	int fd = (int)syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
+	int err = fd < 0 ? errno : 0;
+	(void)close(root);	// only looked through
+	if (fd < 0 && (err == ENOSYS || err == EPERM)) {
+		if (!path_stays_inside(disc, disc + rel, 1, 0)) return -err_link_off_disc;
+		fd = ::open((disc + rel).c_str(), flags | O_CLOEXEC);
+		err = fd < 0 ? errno : 0;
+	}
+	// EXDEV: a step off the disc's folder, or onto another volume
+	return fd >= 0 ? fd : -(err == EXDEV ? (int)err_link_off_disc : err);
+}
+
+// What stands at an open name that is to be read as a file: 0, EISDIR for a
+// folder, EINVAL for anything else that is no file, or errno.
+static int file_kind_fault(int fd)
+{
+	struct stat st;
+	if (fstat(fd, &st) != 0) return errno;
+	return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
+// The disc's folder and `rel` below it as the volume spells them (the disc's
+// own folder left as it is).
+static void disc_names(const std::string& disc_in, const std::string& rel_in, std::string& disc, std::string& rel)
+{
+	disc = path_with_slash(path_full(disc_in));
+	rel = path_full(disc_in + rel_in);
+	rel = rel.compare(0, disc.size(), disc) == 0 ? rel.substr(disc.size()) : rel_in;
+}
+
+// What stands at `rel`, looked at without opening it to read (a pipe is never
+// waited on, a lease never broken): 0 for a file, else the code.
+static int disc_look(const std::string& disc, const std::string& rel)
+{
+	const int at = disc_resolve(disc, rel, O_PATH);
+	if (at < 0) return -at;
+	const int err = file_kind_fault(at);
+	(void)close(at);	// only looked at
+	return err;
+}
+
+int disc_open(const std::string& disc_in, const std::string& rel_in)
+{
+	std::string disc, rel;
+	disc_names(disc_in, rel_in, disc, rel);
+	if (int err = disc_look(disc, rel)) return -err;
+	// opened as any reader opens a file: one another program holds a lease on is waited for
+	const int fd = disc_resolve(disc, rel, O_RDONLY | O_NOCTTY);
+	if (fd < 0) return fd;
+	if (int err = file_kind_fault(fd)) {	// changed since it was looked at
+		(void)close(fd);	// only opened
+		return -err;
+	}
+	return fd;
+}
+
+int disc_file_exists(const std::string& disc_in, const std::string& rel_in)
+{
+	std::string disc, rel;
+	disc_names(disc_in, rel_in, disc, rel);
+	return disc_look(disc, rel) == 0;
+}
+
+int disc_read_file(const std::string& disc, const std::string& rel, size_t max, std::string& bytes)
+{
+	bytes.clear();
+	const int fd = disc_open(disc, rel);
+	if (fd < 0) return -fd;
+	int err = 0;
+	char buf[4096];
+	for (;;) {
+		const ssize_t n = read(fd, buf, sizeof buf);
+		if (n < 0 && errno == EINTR) continue;
+		if (n < 0) err = errno;
+		if (n <= 0) break;
+		if (bytes.size() + (size_t)n > max) {
+			err = err_file_too_big;
+			break;
+		}
+		bytes.append(buf, (size_t)n);
+	}
+	(void)close(fd);	// only read
+	if (err) bytes.clear();
+	return err;
 }
 
 char* unpack_buffer()

@@ -123,6 +123,9 @@ static const err_msg kErrMsgs[] = {
 	{err_directory_too_big, "The release's directory file unpacks to far more than any directory file holds. The archive is damaged or the wrong one"},
 	{err_installer_too_big, "The installer archive unpacks to far more than any installer holds. The archive is damaged or the wrong one"},
 	{err_file_too_big, "A file is much larger than the release lists it. It is damaged or the wrong one"},
+	{err_archive_link, "A link stands where an archive should be; a link there is not followed, so the archive was not read"},
+	{err_link_off_disc, "A file on the DVD is a link that leads off the DVD; such a link is not followed"},
+	{err_archive_unsupported, "An archive holds a file stored in a way this installer cannot unpack (encrypted, or with an unknown compression method). The archive is damaged or the wrong one"},
 	{err_not_mz, "It is not a Windows program: it does not begin with a program header (\"MZ\")"},
 	{err_not_pe, "It is not a Windows program: its program header leads to no Windows header (\"PE\")"},
 	{0, nullptr}

@@ -38,7 +38,10 @@ enum {
 	err_archive_too_many = 20022,	// the archive lists more entries than its caller allows
 	err_directory_too_big = 20023,	// the directory file unpacks past any directory file's size
 	err_installer_too_big = 20024,	// an installer archive unpacks past any installer's size
-	err_file_too_big     = 20025	// a file received whole runs past the size its caller allows
+	err_file_too_big     = 20025,	// a file received whole runs past the size its caller allows
+	err_archive_link     = 20026,	// a link stands where an archive should be, and is not followed
+	err_link_off_disc    = 20027,	// a link on a disc leads off it, and is not followed
+	err_archive_unsupported = 20028	// an entry is stored in a way no reader here unpacks
 };
 
 // Where the last archive or folder step of this thread failed, for the log:
@@ -102,13 +105,31 @@ int     make_file_large_address_aware(const std::string& path);
 // else why not: err_not_mz, err_not_pe, or errno.
 int     windows_program_fault(const std::string& path);
 
+// --- files on a product disc: read-only media the program did not make, read
+// where they stand. A link on the disc is followed while it stays on it; one
+// that leads off it (an absolute link, ".." above the disc's folder, a step
+// onto another volume) is not the disc's, and is refused with err_link_off_disc.
+// The folders the program writes keep archive_file's rule: no link followed.
+
+// Opens the file `rel` (a path below the disc's folder `disc`, which ends in
+// "/") to read: its descriptor (the caller closes it), or minus the code:
+// err_link_off_disc, EISDIR or EINVAL for a folder or anything else that is no
+// file, or errno.
+int disc_open(const std::string& disc, const std::string& rel);
+// 1 when a file stands at `rel` by disc_open's rule (looked at, not opened to read), else 0.
+int disc_file_exists(const std::string& disc, const std::string& rel);
+// The whole of the small file `rel` on the disc, at most `max` bytes, into
+// `bytes`: 0, err_file_too_big past max, or disc_open's or the read's code.
+int disc_read_file(const std::string& disc, const std::string& rel, size_t max, std::string& bytes);
+
 // --- paths that must stay inside a folder, whatever links lie on the way
 
 // 1 when `path` (a path beginning with the folder `root`, which ends in "/")
 // stays inside root at every step, each link found on disk followed (the last
 // component's only when follow_last); 0 when it leaves root, loops, or climbs
-// out of a folder that does not exist.
-int path_stays_inside(const std::string& root, const std::string& path, int follow_last);
+// out of a folder that does not exist. With absolute_links 0 every absolute
+// link on the way leaves root (a disc's: it cannot know where it is mounted).
+int path_stays_inside(const std::string& root, const std::string& path, int follow_last, int absolute_links = 1);
 // 1 when a link with this text, placed at link_path inside root, points inside root.
 int link_stays_inside(const std::string& root, const std::string& link_path, const std::string& text);
 
@@ -139,7 +160,9 @@ int  is_unpack_temp(const std::string& name);
 int  unpack_remove_stale(const std::string& folder);
 
 // An archive's file as every reader reads it: opened once, its size taken
-// then, each read made whole (a read that comes back short is read on). A
+// then, each read made whole (a read that comes back short is read on). It
+// is a file of its own in a folder the program writes: a link in its place is
+// refused (err_archive_link), never followed. A
 // read that fails, or finds the file ended short of that size (it changed
 // under the reader), is a read error, kept as its errno (EIO for the latter):
 // an unpack then tells that, not that the archive is damaged.
@@ -151,7 +174,7 @@ struct archive_file {
 	archive_file(const archive_file&) = delete;
 	archive_file& operator=(const archive_file&) = delete;
 	~archive_file();
-	int open(const std::string& path);	// 0 or errno
+	int open(const std::string& path);	// 0, err_archive_link or errno
 	// Up to n bytes at `at`: n, fewer only where the size ends, or -1 on a read error.
 	int64_t read_at(void* buf, size_t n, uint64_t at);
 };

@@ -57,7 +57,6 @@ int land_file::land()
 
 int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes, bool* from_failed)
 {
-	bool reading = true;
 	if (from_failed) *from_failed = false;
 	int in = open(path_full(from).c_str(), O_RDONLY | O_CLOEXEC);
 	if (in < 0) {
@@ -66,6 +65,14 @@ int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes
 		if (from_failed) *from_failed = true;
 		return err;
 	}
+	const int err = land_copy_fd(in, to, max_bytes, from_failed);
+	(void)close(in);	// read only: its close tells nothing of the copy
+	return err;
+}
+
+int land_copy_fd(int in, const std::string& to, uint64_t max_bytes, bool* from_failed)
+{
+	bool reading = true;
 	struct stat st;
 	land_file out(to, max_bytes);
 	int err = fstat(in, &st) != 0 ? errno : (reading = false, out.open());
@@ -81,7 +88,6 @@ int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes
 		err = out.write(buf.data(), (size_t)n);
 	}
 	if (from_failed) *from_failed = err && reading;
-	(void)close(in);	// read only: its close tells nothing of the copy
 	if (err) return err;
 	out.set_mode(st.st_mode & 0777);
 	return out.land();

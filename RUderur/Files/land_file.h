@@ -48,6 +48,9 @@ private:
 // max_bytes). from_failed (optional): whether that step opened or read `from`.
 int land_copy(const std::string& from, const std::string& to, uint64_t max_bytes = UINT64_MAX,
               bool* from_failed = nullptr);
+// The same from the open file `from` (read from where it stands, left open):
+// a file found by a rule of the caller's, as one on a disc is (disc_open).
+int land_copy_fd(int from, const std::string& to, uint64_t max_bytes = UINT64_MAX, bool* from_failed = nullptr);
 
 // Makes everything written below the folder `root` durable at once: the
 // file system's pending writes flushed in one call, then each folder's

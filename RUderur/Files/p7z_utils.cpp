@@ -342,7 +342,8 @@ int p7z_to_file(const std::string& archive_path, const std::string& out_dir, std
 		if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
 			io_log() << "7z archive " << archive_path << ": " << (archive_error_string(ar) ? archive_error_string(ar) : "unreadable") << "\n";
 			ERR_AT();
-			err = first ? err_zip_open : err_zip_short_read;
+			// a later header that does not read is a damaged archive, not a short read
+			err = first ? err_zip_open : err_archive_damaged;
 			break;
 		}
 		first = false;
@@ -350,7 +351,7 @@ int p7z_to_file(const std::string& archive_path, const std::string& out_dir, std
 		if (name.empty()) {
 			io_log() << "7z archive " << archive_path << ": an entry without a readable name\n";
 			ERR_AT();
-			err = err_zip_short_read;
+			err = err_archive_damaged;
 			break;
 		}
 		const int type = archive_entry_filetype(e);
@@ -374,7 +375,7 @@ int p7z_to_file(const std::string& archive_path, const std::string& out_dir, std
 			if (n < 0) {
 				io_log() << "7z archive " << archive_path << ": " << (archive_error_string(ar) ? archive_error_string(ar) : "damaged") << "\n";
 				ERR_AT();
-				err = err_zip_short_read;
+				err = err_archive_damaged;	// a check sum that fails, data the decoder cannot take
 				break;
 			}
 			err = w->write(buf, (size_t)n);

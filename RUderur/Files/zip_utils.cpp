@@ -51,15 +51,16 @@ static bool size_is_plausible(const unz_file_info64& info)
 // never more than `limit` bytes nor more than its stored size can hold.
 static int read_entry(unzFile uf, const unz_file_info64& info, std::vector<unsigned char>& data, uint64_t limit)
 {
-	if (info.uncompressed_size > limit || !size_is_plausible(info)) { ERR_AT(); return err_zip_short_read; }
+	// a header that lies about the size, or a link's text longer than any path
+	if (info.uncompressed_size > limit || !size_is_plausible(info)) { ERR_AT(); return err_archive_damaged; }
 	int err = unzOpenCurrentFile(uf);
 	if (err != UNZ_OK) { ERR_AT(); return err; }
 	data.resize((size_t)info.uncompressed_size);
 	int n = data.empty() ? 0 : unzReadCurrentFile(uf, data.data(), (unsigned)data.size());
-	if (n < 0 || (size_t)n != data.size()) {
+	if (n < 0 || (size_t)n != data.size()) {	// its stored bytes do not give what its header says
 		(void)unzCloseCurrentFile(uf);	// failing already
 		ERR_AT();
-		return err_zip_short_read;
+		return err_archive_damaged;
 	}
 	err = unzCloseCurrentFile(uf);
 	if (err != UNZ_OK) { ERR_AT(); return err; }
@@ -74,7 +75,7 @@ static int read_entry_start(unzFile uf, size_t n, std::vector<unsigned char>& da
 	data.resize(n);
 	int got = unzReadCurrentFile(uf, data.data(), (unsigned)n);
 	(void)unzCloseCurrentFile(uf);	// read in part: the CRC it checks at the close is not the entry's
-	if (got < 0) { ERR_AT(); return err_zip_short_read; }
+	if (got < 0) { ERR_AT(); return err_archive_damaged; }
 	data.resize((size_t)got);
 	return 0;
 }
@@ -178,7 +179,7 @@ struct entry_reader {
 	int start()
 	{
 		if (method != Z_DEFLATED) return 0;
-		if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return err_zip_short_read;
+		if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return ENOMEM;	// its only failure here
 		inflating = true;
 		return 0;
 	}
@@ -186,7 +187,7 @@ struct entry_reader {
 	{
 		size_t want = left < in.size() ? (size_t)left : in.size();
 		int64_t n = src.read_at(in.data(), want, at);
-		if (n <= 0) return err_zip_short_read;
+		if (n <= 0) return err_archive_damaged;
 		at += (uint64_t)n;
 		left -= (uint64_t)n;
 		z.next_in = in.data();
@@ -268,8 +269,8 @@ static int unzip_regular(unzFile uf, const zip_fd_source& src, const unz_file_in
 	unpack_writer* out = nullptr;
 	int err = s.file_begin(info.uncompressed_size > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)info.uncompressed_size, &out);
 	if (err) return err;
-	if (info.flag & 1) { ERR_AT(); return err_zip_short_read; }	// encrypted: no password to give
-	if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) { ERR_AT(); return err_zip_short_read; }
+	if (info.flag & 1) { ERR_AT(); return err_archive_unsupported; }	// encrypted: no password to give
+	if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) { ERR_AT(); return err_archive_unsupported; }
 	int method = 0, level = 0;
 	uint64_t offset = 0;
 	err = unzOpenCurrentFile2(uf, &method, &level, 1);
@@ -282,22 +283,23 @@ static int unzip_regular(unzFile uf, const zip_fd_source& src, const unz_file_in
 	}
 	if (err != UNZ_OK) { ERR_AT(); return err; }
 	entry_reader rd(src, offset, info.compressed_size, (int)info.compression_method);
-	if (rd.start()) { ERR_AT(); return err_zip_short_read; }
+	if (int e = rd.start()) { ERR_AT(); return e; }
 	// streamed in pieces: entries may be larger than memory or 4 GB
 	char* buf = unpack_buffer();
 	uint64_t total = 0;
 	uLong crc = crc32(0, Z_NULL, 0);
 	for (;;) {
 		long n = rd.next(buf, unpack_buffer_size);
-		if (n < 0) { ERR_AT(); return err_zip_short_read; }
+		// damaged data, or stored bytes that end before it (a read that failed is told at the end)
+		if (n < 0) { ERR_AT(); return err_archive_damaged; }
 		if (n == 0) break;
 		total += (uint64_t)n;
 		// a header that lies about the size is stopped there
-		if (total > info.uncompressed_size) { ERR_AT(); return err_zip_short_read; }
+		if (total > info.uncompressed_size) { ERR_AT(); return err_archive_damaged; }
 		crc = crc32(crc, (const Bytef*)buf, (uInt)n);
 		if ((err = out->write(buf, (size_t)n)) != 0) return err;
 	}
-	if (total != info.uncompressed_size) { ERR_AT(); return err_zip_short_read; }
+	if (total != info.uncompressed_size) { ERR_AT(); return err_archive_damaged; }
 	if (crc != info.crc) { ERR_AT(); return UNZ_CRCERROR; }
 	// a DOS-made archive has no Unix mode: the default is kept rather than 000
 	bool unix_made = info.external_fa != 0;
@@ -463,12 +465,12 @@ int zip_to_file(const std::string& zip, const std::string& out_dir, std::string*
 {
 	std::string z = path_full(zip);
 	archive_file file;
-	if (file.open(z) != 0) {
+	if (const int e = file.open(z)) {
 		io_log() << "OK I am about to report that I could not open a zip file for extraction!\n"
 		    << "That incoming file is " << zip << "\n"
 		    << "In c-form, it is " << z << "\n"
 		    << "The size is " << z.size() << "\n";
-		return err_zip_open;
+		return e == err_archive_link ? e : err_zip_open;	// a link is said as one
 	}
 	zip_fd_source source;
 	source.file = &file;

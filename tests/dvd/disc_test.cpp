@@ -89,6 +89,52 @@ TEST_F(DiscRoutines, ScanReadsOnlyTheFirstDiscOfTheSet)
 	EXPECT_EQ(2, stg.stage);
 }
 
+// A disc is read where it stands: its version file and directory file read
+// through links that stay on the disc, as their files; a link that leads off
+// it (out of its folder, or absolute: the disc cannot know where it is
+// mounted) is not the disc's, and the log says so, never that a file is
+// missing or damaged.
+TEST_F(DiscRoutines, ADiscsOwnLinksAreReadAndThoseLeavingItNamed)
+{
+	const std::string dir_zip = "'Vantor 9/directory.txt.zip'";
+	const struct {
+		const char* shape;	// run in a copy of the first disc
+		bool        read;	// else refused, and logged as a link
+		bool        version_read = true;
+	} cases[] = {
+		{"mv ZIP dir_real.zip && ln -s ../dir_real.zip ZIP", true},
+		{"mkdir -p top/v && mv dvd_version.txt top/v/ && ln -s top/v/dvd_version.txt dvd_version.txt", true},
+		{"mv ZIP dir_real.zip && ln -s \"$PWD/dir_real.zip\" ZIP", false},
+		{"mv ZIP ../dir_off.zip && ln -s ../../dir_off.zip ZIP", false},
+		{"mv dvd_version.txt ../v_off.txt && ln -s ../v_off.txt dvd_version.txt", false, false},
+	};
+	int n = 0;
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.shape);
+		const std::string disc = dir + "shape" + std::to_string(++n) + "/";
+		std::string shape = c.shape;
+		for (size_t at; (at = shape.find("ZIP")) != std::string::npos;) shape.replace(at, 3, dir_zip);
+		ASSERT_EQ(0, sh("cp -a '" + disc0 + "' '" + disc + "' && cd '" + disc + "' && " + shape));
+		mount({disc});
+		dvd_path.clear();
+		dvd_scan_reset();
+		g_engine.install_name = no_install_name;
+		const size_t logged = log_text().size();
+		UTIL_scan_dvd();
+		EXPECT_EQ(disc, dvd_path);
+		EXPECT_EQ(c.version_read ? "Vantor 9" : no_install_name, install_name);
+		EXPECT_EQ(c.read ? 3 : c.version_read ? 2 : stg.stage, stg.stage);
+		if (c.read) {
+			EXPECT_GT(sim_info.size(), 300u);
+		}
+		const std::string said = log_text().substr(logged);
+		EXPECT_EQ(!c.read, said.find(error_str(err_link_off_disc)) != std::string::npos) << said;
+		EXPECT_EQ(std::string::npos, said.find("missing or damaged")) << said;
+		UTIL_scan_dvd();	// said once: the disc is read once
+		EXPECT_EQ(said, log_text().substr(logged));
+	}
+}
+
 TEST_F(DiscRoutines, VerifyAcceptsOnlyTheDiscHoldingTheArchive)
 {
 	mount({disc0});
@@ -122,9 +168,10 @@ TEST_F(DiscRoutines, VerifyAcceptsOnlyTheDiscHoldingTheArchive)
 
 // The disc-change loop as the run screens drive it: the engine runs until it
 // needs the second disc, the disc is changed, and the install finishes. The
-// disc's directory file lists a folder through "." segments, which is the
-// folder they lead to, and one file at a path that climbs out of the copy:
-// that one is named at the end, and the run is no success.
+// disc's directory file (a link on the disc to the file at its top) lists a
+// folder through "." segments, which is the folder they lead to, and one file
+// at a path that climbs out of the copy: that one is named at the end, and
+// the run is no success.
 TEST_F(DiscRoutines, NewInstallChangesDiscsAndEveryFileArrives)
 {
 	const std::string zip = disc0 + "Vantor 9/directory.txt.zip";
@@ -133,6 +180,8 @@ TEST_F(DiscRoutines, NewInstallChangesDiscsAndEveryFileArrives)
 	                "grep -q '^DIR All/Aircraft/./Glider' directory.txt && printf 'DIR All/Airfoils/../../\\nFILE 0 0 92102 1 "
 	                "1 " + md5_text("x") + " escape.txt\\n' >> directory.txt && rm '" + zip + "' && zip -q -X '" + zip +
 	                "' directory.txt"));
+	// the disc's directory file is a link that stays on the disc: read as the file it names
+	ASSERT_EQ(0, sh("mv '" + zip + "' '" + disc0 + "dir_real.zip' && ln -s ../dir_real.zip '" + zip + "'"));
 	mount({disc0});
 	UTIL_scan_dvd();
 	ASSERT_EQ(3, stg.stage);
@@ -264,4 +313,58 @@ TEST_F(DiscRoutines, OnlyOpticalOrReadOnlyVolumesAreDiscs)
 	EXPECT_EQ("Vantor 9", install_name);
 	EXPECT_EQ(disc0, offered_as("/dev/loop4", "squashfs ro,relatime 0 0"));
 	EXPECT_EQ(disc0, offered_as("/dev/sdb1", "vfat ro,nosuid,uid=1000 0 0"));
+	// a tmpfs mounted read-only, as a read-only bind mount of a folder on one
+	// shows: only the administrator mounts it
+	EXPECT_EQ(disc0, offered_as("tmpfs", "tmpfs ro,nosuid,nodev,relatime 0 0"));
+}
+
+class DiscAdvice : public EngineTest {};
+
+// What the question and the finish of a disc run say about each cause: a
+// fault on the DVD is said to be there, whether the drive could not read it
+// (clean it, try again, then a new DVD), or the DVD lacks the archive, holds
+// a damaged one or a link off it in its place (only a new DVD helps); a fault
+// of this computer sends the user to a repair.
+TEST_F(DiscAdvice, EachCauseGetsTheAdviceThatCanHelp)
+{
+	const std::string on_dvd = "The fault is on the DVD, not in your copy.", faults_on_dvd = "These faults are on the DVD",
+	                  clean = "clean the DVD and try again", new_dvd = "a repair from it would meet the same fault, so ask "
+	                                                                  "for a new DVD",
+	                  repair = "use the repair and add-remove scenery functions";
+	auto failure = [](int why, int code) {
+		install_failure f;
+		f.why = why;
+		f.code = code;
+		f.file = "Airfoils/foil_02" + std::to_string(why) + ".afl";
+		return f;
+	};
+	const struct {
+		std::vector<install_failure> failed;
+		std::vector<std::string>     said, not_said;
+	} cases[] = {
+		{{failure(install_why_unread, EIO)}, {on_dvd, clean, "Input/output error"}, {new_dvd, repair}},
+		{{failure(install_why_not_on_disc, ENOENT)}, {on_dvd, new_dvd}, {clean, repair}},
+		{{failure(install_why_damaged, err_archive_damaged)}, {on_dvd, new_dvd}, {clean, repair}},
+		{{failure(install_why_link, err_link_off_disc)}, {on_dvd, new_dvd, "is a link that leads off the DVD"},
+		 {clean, repair, "damaged", "does not hold the archive"}},
+		{{failure(install_why_local, ENOSPC)}, {repair}, {on_dvd, clean, new_dvd}},
+		{{failure(install_why_unread, EIO), failure(install_why_damaged, err_zip_open)}, {faults_on_dvd, clean, new_dvd},
+		 {repair}},
+		{{failure(install_why_unread, EIO), failure(install_why_local, EACCES)}, {on_dvd, clean, repair}, {new_dvd}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.failed.size() > 1 ? "two causes, the first " + std::to_string(c.failed[0].why) + " and " +
+		                                       std::to_string(c.failed[1].why)
+		                                 : "cause " + std::to_string(c.failed[0].why));
+		const std::string asked = dvd_failure_message(dvd_flow_repair, c.failed[0]);
+		EXPECT_EQ(c.failed[0].why != install_why_local, asked.find(on_dvd) != std::string::npos) << asked;
+		g_engine.install_failures = c.failed;
+		num_install_errors = (int)c.failed.size();
+		wizard_screen s;
+		dvd_done_repair(1, s);
+		for (const std::string& w : c.said) EXPECT_NE(std::string::npos, s.text.find(w)) << w << "\n" << s.text;
+		for (const std::string& w : c.not_said) EXPECT_EQ(std::string::npos, s.text.find(w)) << w << "\n" << s.text;
+	}
+	g_engine.install_failures.clear();
+	num_install_errors = 0;
 }

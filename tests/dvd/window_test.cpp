@@ -392,8 +392,8 @@ TEST_F(DiscInstallWindow, AnotherDiscOfTheSetInTheDriveIsAskedAwayOnce)
 
 // A damaged archive on the first disc, in a repair in German: the question
 // names the file by its place in the copy and says that the disc is at
-// fault; the end names it again, and does not send the user to a repair from
-// the same disc.
+// fault; the end names it again, and sends the user neither to a repair from
+// the same disc nor to cleaning it, but to a new disc.
 TEST_F(DiscInstallWindow, ADamagedArchiveOnTheDiscIsNamedWithItsCause)
 {
 	make_discs(true);
@@ -425,8 +425,10 @@ TEST_F(DiscInstallWindow, ADamagedArchiveOnTheDiscIsNamedWithItsCause)
 	ASSERT_NE(std::string::npos, finish) << l;
 	const std::string told = l.substr(finish, l.find('\n', finish) - finish);
 	EXPECT_NE(std::string::npos, told.find("\\x0a   " + file + "\\x0a")) << told;
-	EXPECT_NE(std::string::npos, told.find("Dieser Fehler liegt auf der DVD, nicht in Ihrer Kopie")) << told;
+	EXPECT_NE(std::string::npos, told.find("Der Fehler liegt auf der DVD, nicht in Ihrer Kopie")) << told;
+	EXPECT_NE(std::string::npos, told.find("fragen Sie daher dort nach einer neuen DVD")) << told;
 	EXPECT_EQ(std::string::npos, told.find("Reparieren und Szenerie")) << "no repair from the same disc\n" << told;
+	EXPECT_EQ(std::string::npos, told.find("Reinigen Sie")) << "cleaning mends no damaged archive\n" << told;
 	EXPECT_FALSE(exists(copy + file));
 }
 
@@ -481,6 +483,57 @@ TEST_F(DiscInstallWindow, AKilledNewInstallIsOfferedToBeFinishedWithItsScenery)
 	EXPECT_FALSE(exists(dest + ".vantor_install_unfinished")) << "finished";
 	EXPECT_EQ(std::string::npos, log().find("Install error")) << log();
 	EXPECT_EQ("", first_word("find '" + tmp + "' -mindepth 2 | head -1")) << "nothing of either run is left";
+}
+
+// A repair ended by SIGTERM while it copies, after some files are back: the
+// program ends with the status of an interrupted run, and its log says what is
+// true of a repair (what was repaired stays, and repairing again repairs the
+// rest), not that the next start finishes it. No mark is left; the next start
+// offers its ordinary menu, and a repair from there makes the copy whole.
+TEST_F(DiscInstallWindow, AnInterruptedRepairIsSaidToBeFinishedByRepairingAgain)
+{
+	start_with_discs(true);
+	if (IsSkipped() || HasFatalFailure()) return;
+	// files of the first disc, and one of the second
+	ASSERT_EQ(0, system(("find '" + copy + "Aircraft' '" + copy + "Airfoils' -type f -delete && rm '" + copy +
+	                     "Resources/sounds/engine_20.wav'").c_str()));
+	if (!hold(disc0 + kHeldArchive)) GTEST_SKIP() << "this file system takes no leases";
+	click(whole, 500, 302);	// the third choice: Repair Vantor
+	ASSERT_TRUE(wait_log("Wizard screen: Repair Vantor 9", 10)) << log();
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: Confirm Repairs", 20)) << log();
+	next();
+	// the copy waits on the held archive once files before it are back
+	const bool waiting = wait_held(30);
+	bool one_back = false;
+	for (int i = 0; waiting && !one_back && i < x_window_wait * 20; ++i, pause_ms(50))
+		one_back = exists(copy + "Aircraft/Glider ASK/liveries/livery_0.png");
+	if (waiting) kill(pid, SIGTERM);
+	release();
+	ASSERT_TRUE(waiting) << "the copy never reached the held archive\n" << log();
+	ASSERT_TRUE(one_back) << "no file came back before the held archive\n" << log();
+	ASSERT_TRUE(wait_exit(30)) << log();
+	EXPECT_EQ(4, status) << log();
+	std::string l = log();
+	EXPECT_NE(std::string::npos, l.find("Interrupted: signal 15 (")) << l;
+	EXPECT_NE(std::string::npos, l.find("It is unfinished: what was repaired stays, and repairing the copy again (Repair "
+	                                    "Vantor) repairs the rest.\n"))
+		<< l;
+	EXPECT_EQ(std::string::npos, l.find("the next start")) << l;
+	EXPECT_FALSE(exists(copy + ".vantor_install_unfinished"));
+
+	start("vantor-dvd-installer", {"--fps_test", "--lang=en"});
+	if (HasFatalFailure()) return;
+	ASSERT_TRUE(wait_log("Read the disc " + disc0 + " (Vantor 9): ", 20)) << log();
+	click(whole, 500, 302);	// the ordinary menu: its third choice is Repair Vantor
+	ASSERT_TRUE(wait_log("Wizard screen: Repair Vantor 9", 10)) << log();
+	next();
+	ASSERT_TRUE(wait_log("Wizard screen: Confirm Repairs", 20)) << log();
+	next();
+	second_disc_to_quit("Repairing Vantor - Please Change DVDs", 1, "Finished Repairing Vantor.");
+	if (HasFatalFailure()) return;
+	expect_whole(copy);
+	EXPECT_EQ(std::string::npos, log().find("Repair error")) << log();
 }
 
 // New installs across three discs, each disc change answered at another

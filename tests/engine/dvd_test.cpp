@@ -6,6 +6,7 @@
 #include "UTL_globals.h"
 #include "UTL_threads.h"
 #include "UTL_worker_threads.h"
+#include "../support/syscall_filter.h"
 #include <chrono>
 #include <sstream>
 #include <unistd.h>
@@ -128,26 +129,91 @@ TEST_F(DiscInstall, CorruptArchiveGivesTheErrorResultAndTheRunGoesOn)
 	EXPECT_EQ("Resources/disc1/file_2.txt", install_files_failures()[0].file);
 }
 
-// A disc's archive that is missing from its own disc, or far larger than its
-// listing, is a failure of the disc with its own code; the larger one is not
-// copied past its bound, and nothing of either is left in the run's folder.
+// A disc's archive that is missing from its own disc, far larger than its
+// listing, a link that leads off the disc (to a good archive), or one the
+// drive cannot read, is a failure of the disc with its own code and cause;
+// the larger one is not copied past its bound, and nothing of any is left in
+// the run's folder.
 TEST_F(DiscInstall, MissingArchiveIsACopyError)
 {
 	const std::string rel = "vantor_92102/All/Resources/disc1/file_0.txt.zip";
-	for (int code : {ENOENT, (int)err_file_too_big}) {
-		SCOPED_TRACE(code);
+	const struct {
+		int         code;
+		int         why;
+		const char* shape;	// what the disc holds at the archive's name
+	} cases[] = {
+		{ENOENT, install_why_not_on_disc, "rm ARCHIVE"},
+		{err_file_too_big, install_why_damaged, "head -c 8000000 /dev/urandom > ARCHIVE"},
+		{err_link_off_disc, install_why_link, "mv ARCHIVE OUT/off.zip && ln -s OUT/off.zip ARCHIVE"},
+		{err_link_off_disc, install_why_link, "mv ARCHIVE OUT/off.zip && ln -s ../../../../../off.zip ARCHIVE"},
+		{EIO, install_why_unread, ""},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.shape);
+		SCOPED_TRACE(c.code);
+		sh("rm -rf '" + out + "'");
 		make_set();
-		sh(code == ENOENT ? "rm '" + dvd_path + rel + "'" : "head -c 8000000 /dev/urandom > '" + dvd_path + rel + "'");
+		std::string shape = c.shape;
+		for (const auto& [name, value] : {std::pair<std::string, std::string>{"ARCHIVE", "'" + dvd_path + rel + "'"},
+		                                  {"OUT", "'" + out + "'"}})
+			for (size_t at; (at = shape.find(name)) != std::string::npos;) shape.replace(at, name.size(), value);
+		ASSERT_EQ(0, sh(shape.empty() ? "true" : shape));
 		int cursor = 0;
-		ASSERT_EQ(install_failed, run(cursor, 1));
 		install_failure failed;
-		EXPECT_EQ(code, install_files_get_error(failed));
-		EXPECT_EQ(code == ENOENT ? install_why_not_on_disc : install_why_damaged, failed.why);
+		if (c.code == EIO) {
+#if defined(__x86_64__)
+			// in a process of its own, whose reads of the disc's archives (64 kB
+			// at a time by the copy set) fail as a drive's that cannot read it
+			std::string said;
+			const int r = TS_in_child(
+				[&](std::string& out) {
+					if (!TS_fail_syscall(__NR_read, EIO, 2, 1 << 16)) return 77;
+					const int ran = run(cursor, 1);
+					install_failure f;
+					const int code = install_files_get_error(f);
+					out = std::to_string(ran) + " " + std::to_string(code) + " " + std::to_string(f.why) + " " + f.file;
+					return 0;
+				},
+				said);
+			if (r == 77) GTEST_SKIP() << TS_no_filter;
+			ASSERT_EQ(0, r);
+			EXPECT_EQ(std::to_string(install_failed) + " " + std::to_string(EIO) + " " + std::to_string(install_why_unread) +
+			              " Resources/disc1/file_0.txt",
+			          said);
+#endif
+			continue;
+		}
+		ASSERT_EQ(install_failed, run(cursor, 1));
+		EXPECT_EQ(c.code, install_files_get_error(failed)) << error_str(failed.code);
+		EXPECT_EQ(c.why, failed.why);
 		EXPECT_EQ("Resources/disc1/file_0.txt", failed.file);
 		install_files_kill();
 		EXPECT_EQ(nullptr, copy_pool);
 		EXPECT_EQ("", sh_out("ls -A '" + UTIL_run_folder() + "'"));
 	}
+}
+
+// A disc read where it stands: archives whose names on the disc are links
+// that stay on it (into another folder of the disc, through ".."), a link to
+// the set's folder included, and the 7z archive of global scenery, all arrive.
+TEST_F(DiscInstall, LinksThatStayOnTheDiscAreRead)
+{
+	make_set();
+	const std::string set1 = out + "/disc1/vantor_92102/All/Resources/disc1/", set2 = out + "/disc2/vantor_92102/";
+	const std::string tile = "All/Resources/default scenery/DSF 820/Global Scenery/+40-080/+40-080.dsf.7z";
+	ASSERT_EQ(0, sh("cd '" + set1 + "' && mkdir -p ../../../../elsewhere/deeper && mv file_2.txt.zip file_4.txt.zip "
+	                "../../../../elsewhere/deeper/ && ln -s ../../../../elsewhere/deeper/file_2.txt.zip file_2.txt.zip && "
+	                "ln -s ../../../../elsewhere/deeper file_4 && ln -s file_4/file_4.txt.zip file_4.txt.zip"));
+	ASSERT_EQ(0, sh("cd '" + out + "/disc2' && mv vantor_92102 real_set && ln -s real_set vantor_92102 && "
+	                "mv 'real_set/" + tile + "' tile.7z && ln -s \"$(echo '" + tile + "' | sed 's#[^/]*/#../#g; s#[^/]*$##')"
+	                "../tile.7z\" 'real_set/" + tile + "'"));
+	ASSERT_EQ(0, sh("test -L '" + set2 + tile + "' && cmp -s '" + set2 + tile + "' '" + out + "/disc2/tile.7z'"));
+	int cursor = 0;
+	ASSERT_EQ(install_need_disk, run(cursor, 1));
+	dvd_path = out + "/disc2/";
+	ASSERT_EQ(install_done, run(cursor, 2));
+	EXPECT_TRUE(install_files_failures().empty());
+	for (auto& f : expected()) EXPECT_EQ(f.first, md5_file(copy_dir + f.second)) << f.second;
 }
 
 // A task that never comes back (here the test takes it off a retired queue)

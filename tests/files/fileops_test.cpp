@@ -2,6 +2,7 @@
 #include "io_utils.h"
 #include "land_file.h"
 #include "UTL_cmdline.h"
+#include "../support/syscall_filter.h"
 #include <chrono>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -23,9 +24,77 @@ TEST(FileOps, ErrorTextsKeyedByNameReturnNativeValues)
 	                 EMLINK, EXDEV, ENOTEMPTY, EBUSY, EFBIG, EINTR, EINVAL, ENOMEM, EMFILE, ENFILE, ETXTBSY, EOVERFLOW,
 	                 EOPNOTSUPP, ESTALE, EAGAIN})
 		EXPECT_NE(error_str(code).compare(0, 10, "Error code"), 0) << code;
-	for (int code = err_zip_open; code <= err_file_too_big; ++code) {
+	for (int code = err_zip_open; code <= err_archive_unsupported; ++code) {
 		EXPECT_NE(error_str(code).compare(0, 10, "Error code"), 0) << code;
 	}
+}
+
+// A file on a disc is read where it stands: a link on the disc is followed
+// while it stays on the disc, one that leads off it is refused and said as
+// such; a folder, a pipe or a device is no file to read. Where the kernel
+// lacks openat2 each link is looked at first, to the same result.
+TEST(FileOps, ADiscsLinksAreFollowedOnlyWhileTheyStayOnIt)
+{
+	scratch_dir d;
+	const std::string disc = d.path + "disc/";
+	ASSERT_EQ(sh("cd '" + d.path + "' && echo outside > outside.txt && mkdir -p disc/set/sub disc/other && cd disc && "
+	             "echo real > real.txt && echo deep > other/deep.txt && ln -s ../real.txt set/up.txt && "
+	             "ln -s ../other set/via && ln -s sub/../../real.txt set/dots.txt && ln -s ../../outside.txt set/off.txt && "
+	             "ln -s \"$PWD/real.txt\" set/absolute.txt && ln -s ../other set/folder.txt && mkfifo set/pipe.txt && "
+	             "ln -s loop.txt set/loop.txt"),
+	          0);
+	const struct {
+		const char* rel;
+		int         code;	// 0: read, with the bytes of `bytes`
+		const char* bytes;
+		int         walked = code;	// the code where each link is looked at first
+	} cases[] = {
+		{"real.txt", 0, "real\n"},
+		{"set/up.txt", 0, "real\n"},
+		{"set/via/deep.txt", 0, "deep\n"},
+		{"set/dots.txt", 0, "real\n"},
+		{"set/off.txt", err_link_off_disc, ""},
+		{"set/absolute.txt", err_link_off_disc, ""},	// the disc cannot know where it is mounted
+		{"set/folder.txt", EISDIR, ""},
+		{"set/pipe.txt", EINVAL, ""},	// not waited on
+		{"set/loop.txt", ELOOP, "", err_link_off_disc},
+		{"set/missing.txt", ENOENT, ""},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.rel);
+		std::string bytes;
+		EXPECT_EQ(c.code, disc_read_file(disc, c.rel, 100, bytes)) << error_str(c.code);
+		EXPECT_EQ(c.bytes, bytes);
+		EXPECT_EQ(c.code == 0, disc_file_exists(disc, c.rel) == 1);
+	}
+	std::string bytes;
+	EXPECT_EQ(err_file_too_big, disc_read_file(disc, "real.txt", 4, bytes));
+	EXPECT_EQ("", bytes);
+	EXPECT_NE(error_str(err_link_off_disc).find("link"), std::string::npos);
+#if defined(__x86_64__)
+	std::string said;
+	const int r = TS_in_child(
+		[&](std::string& out) {
+			if (!TS_fail_syscall(__NR_openat2, ENOSYS)) return 77;
+			for (const auto& c : cases) {
+				std::string b;
+				const int code = disc_read_file(disc, c.rel, 100, b);
+				out += std::to_string(code) + (b == c.bytes ? " same\n" : " other\n");
+			}
+			return 0;
+		},
+		said);
+	if (r == 77) GTEST_SKIP() << TS_no_filter;
+	ASSERT_EQ(0, r);
+	std::istringstream told(said);
+	for (const auto& c : cases) {
+		int code = -1;
+		std::string bytes;
+		ASSERT_TRUE(told >> code >> bytes) << "the child ended early";
+		EXPECT_EQ(c.walked, code) << c.rel << ", each link looked at first";
+		EXPECT_EQ("same", bytes) << c.rel << ", each link looked at first";
+	}
+#endif
 }
 
 TEST(FileOps, FoldersFilesAndDeletion)

@@ -268,6 +268,25 @@ make("bomb.zip", [("bomb.bin", bytes(8 << 20), 0o100644)])
 # a header that claims less than its entry inflates to
 make("bomb_liar.zip", [("bomb.bin", bytes(8 << 20), 0o100644)])
 patch_sizes(os.path.join(out, "bomb_liar.zip"), "bomb.bin", 5000)
+# a header that claims more than its entry inflates to
+make("size_long.zip", [("f.txt", b"x" * 1000, 0o100644)])
+patch_sizes(os.path.join(out, "size_long.zip"), "f.txt", 2000)
+
+
+def patch_method(path, method):
+    """Makes every entry claim compression `method`, in both headers."""
+    data = bytearray(open(path, "rb").read())
+    for sig, at_method in ((b"PK\x03\x04", 8), (b"PK\x01\x02", 10)):
+        at = data.find(sig)
+        while at >= 0:
+            struct.pack_into("<H", data, at + at_method, method)
+            at = data.find(sig, at + 4)
+    open(path, "wb").write(bytes(data))
+
+
+# an entry stored by a method no reader here knows (99: the AES marker's)
+make("method_unknown.zip", [("f.txt", b"data", 0o100644)])
+patch_method(os.path.join(out, "method_unknown.zip"), 99)
 
 # entries sharing one stream: the wanted name 100 times, or 100 names of one length
 shared_stream(os.path.join(out, "shared_wanted.zip"), ["f.txt"] * 100, 1 << 20)

@@ -424,13 +424,19 @@ TEST(Unpack, AReadThatFailsIsItsErrnoAndAShortOneIsReadOn)
 				EXPECT_TRUE(read_file(o + "f.bin") == want) << "the file unpacked whole";
 			}
 		}
-	// a link, a pipe or a folder in an archive's place is not read through
+	// a link, a pipe or a folder in an archive's place is not read through; a
+	// link is said as one, never as an archive missing or damaged
 	ASSERT_EQ(sh("cd '" + d.path + "' && ln -s f.zip link.zip && ln -s f.7z link.7z && mkfifo pipe.zip && mkdir dir.zip"), 0);
-	for (const char* archive : {"link.zip", "link.7z", "pipe.zip", "dir.zip"}) {
+	const struct {
+		const char* archive;
+		int         code;
+	} refused[] = {{"link.zip", err_archive_link}, {"link.7z", err_archive_link}, {"pipe.zip", err_zip_open}, {"dir.zip", err_zip_open}};
+	for (const auto& r : refused) {
 		sh("rm -rf '" + o + "' && mkdir '" + o + "'");
-		const std::string a = d.path + archive;
-		EXPECT_NE(0, std::string(archive) == "link.7z" ? p7z_to_file(a, o, nullptr, 0) : zip_to_file(a, o, nullptr, 0)) << archive;
-		EXPECT_TRUE(names_in(o).empty()) << archive;
+		const std::string a = d.path + r.archive;
+		EXPECT_EQ(r.code, std::string(r.archive) == "link.7z" ? p7z_to_file(a, o, nullptr, 0) : zip_to_file(a, o, nullptr, 0))
+			<< r.archive;
+		EXPECT_TRUE(names_in(o).empty()) << r.archive;
 	}
 }
 #endif

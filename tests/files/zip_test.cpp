@@ -1,5 +1,6 @@
 #include "files_support.h"
 #include "io_utils.h"
+#include "p7z_utils.h"
 #include "zip_utils.h"
 #include <sstream>
 #include <sys/xattr.h>
@@ -160,19 +161,44 @@ TEST(Zip, AnArchiveInMemoryUnpacksAsFromItsFile)
 		}
 }
 
-TEST(Zip, DamagedArchivesFailWithoutLeavingPartialFiles)
+// A damaged archive is refused by what is wrong with it, in either format,
+// and leaves nothing: a cut archive does not open, data that does not inflate
+// or fails its check sum, a header that lies about its entry's size (less or
+// more than it holds) is damaged, and an entry stored by an unknown method is
+// one no reader here unpacks.
+TEST(Zip, DamagedArchivesAreNamedByWhatIsWrongAndLeaveNothing)
 {
 	scratch_dir d;
 	std::string h = hostile(d);
 	make_folder(d.path + "o/");
 	EXPECT_EQ(zip_to_file(h + "good.zip", d.path + "o/", nullptr, 0), 0);
 	EXPECT_EQ(APL_file_size(d.path + "o/big.bin"), 200000);
-	sh("rm -rf '" + d.path + "o' && mkdir '" + d.path + "o'");
-	EXPECT_EQ(zip_to_file(h + "truncated.zip", d.path + "o/", nullptr, 0), err_zip_open);
-	int r = zip_to_file(h + "corrupt.zip", d.path + "o/", nullptr, 0);
-	EXPECT_NE(r, 0);
-	EXPECT_NE(error_str(r).compare(0, 10, "Error code"), 0) << r;
-	EXPECT_FALSE(exists_l(d.path + "o/big.bin"));
+	// a 7z archive stored as it is, a byte of its data changed: its CRC fails
+	write_file(d.path + "big.bin", read_file(d.path + "o/big.bin"));
+	ASSERT_EQ(sh("cd '" + d.path + "' && 7z a -bd -y -mx=0 good.7z big.bin >/dev/null"), 0);
+	std::string seven = read_file(d.path + "good.7z");
+	seven[32 + 1000] ^= 0x55;	// past the start header: the stored bytes
+	write_file(d.path + "bad_crc.7z", seven);
+	const struct {
+		std::string archive;
+		int         code;
+	} cases[] = {
+		{h + "truncated.zip", err_zip_open},
+		{h + "corrupt.zip", err_archive_damaged},
+		{h + "bomb_liar.zip", err_archive_damaged},
+		{h + "size_long.zip", err_archive_damaged},
+		{h + "method_unknown.zip", err_archive_unsupported},
+		{d.path + "bad_crc.7z", err_archive_damaged},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.archive);
+		sh("rm -rf '" + d.path + "o' && mkdir '" + d.path + "o'");
+		const bool is_7z = c.archive.compare(c.archive.size() - 3, 3, ".7z") == 0;
+		const int r = is_7z ? p7z_to_file(c.archive, d.path + "o/", nullptr, 0) : zip_to_file(c.archive, d.path + "o/", nullptr, 0);
+		EXPECT_EQ(r, c.code) << error_str(r);
+		EXPECT_EQ(error_str(r).find("short-read"), std::string::npos) << error_str(r);
+		EXPECT_EQ(sh_out("ls -A '" + d.path + "o'"), "");
+	}
 }
 
 // Sizes kept in the zip64 field, as for entries over 4 GB, are read from it;

@@ -73,8 +73,9 @@ TEST_F(InterruptedUpdate, AKilledUnpackIsNeitherAskedAboutNorLeftBehind)
 }
 
 // SIGTERM while the update runs, its mirrors slowed: the updater ends with the
-// status of an interrupted run, its log says so, and the next start finishes
-// the copy.
+// status of an interrupted run, its log says so and that the copy is finished
+// by updating it again (an update leaves no mark for the next start), and the
+// next update finishes the copy.
 TEST_F(InterruptedUpdate, ASignalMidRunEndsWithItsOwnStatusAndTheNextStartFinishes)
 {
 	web.stop();
@@ -93,6 +94,10 @@ TEST_F(InterruptedUpdate, ASignalMidRunEndsWithItsOwnStatusAndTheNextStartFinish
 		const std::string log = p.log_text();
 		EXPECT_EQ(log.find("Finish text: "), std::string::npos) << log;
 		EXPECT_NE(log.find("Interrupted: signal 15 ("), std::string::npos) << log;
+		EXPECT_NE(log.find("It is unfinished: what was updated stays, and updating the copy again fetches the rest.\n"),
+		          std::string::npos)
+			<< log;
+		EXPECT_EQ(log.find("the next start"), std::string::npos) << log;
 	}
 	wz_web fast;
 	start_web(fast, "web-fast");

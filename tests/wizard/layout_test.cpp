@@ -41,10 +41,15 @@ static void words_read_well(const std::string& out, const std::string& l)
 	             {"prompt-disc-damaged", "Архив этого файла на DVD номер 1 повреждён", "Russian"},
 	             {"prompt-disc-damaged", "L'archivio di questo file sul DVD numero 1 è danneggiato", "Italian"},
 	             {"prompt-disc-damaged", "El paquete de este archivo en el DVD número 1 está dañado", "Spanish"},
-	             {"prompt-install-error", "I could not read the archive of this file from DVD number 1: Input/output error."},
-	             {"repair-done-damaged", "Airfoils/foil_022.afl This fault is on the DVD, not in your copy: a repair from the same "
-	                                     "DVD would meet it again. Clean the DVD and try again; if the fault stays"},
-	             {"repair-done-damaged", "Reinigen Sie die DVD und versuchen Sie es erneut", "German"},
+	             {"prompt-install-error", "I could not read the archive of this file from DVD number 1: Input/output error. "
+	                                      "Airfoils/foil_022.afl The fault is on the DVD"},
+	             {"repair-done-damaged", "Airfoils/foil_022.afl The fault is on the DVD, not in your copy. The DVD does not hold a "
+	                                     "usable archive of every file: a repair from it would meet the same fault, so ask "
+	                                     "for a new DVD"},
+	             {"repair-done-damaged", "Eine Reparatur von ihr stieße wieder auf denselben Fehler", "German"},
+	             {"repair-done-disc-faults", "These faults are on the DVD, not in your copy. The drive could not read part of "
+	                                         "the DVD: clean the DVD and try again"},
+	             {"repair-done-disc-faults", "is a link that leads off the DVD, which I do not follow. Airfoils/foil_024.afl"},
 	             {"repair-confirm", "there is nothing to repair."},
 	             {"repair-confirm-files", "Click Next to begin repairing Vantor."},
 	             {"demo-install-moving", "About 60 seconds left in the install"},

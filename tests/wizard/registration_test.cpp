@@ -7,6 +7,8 @@
 #include "UTL_log.h"
 #include "pref.h"
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -333,4 +335,46 @@ TEST(Registration, ANewCopyLeftOutOfTheListIsToldAtItsFinish)
 	g_flow = wizard_flow_record();
 	finish_failed = 0;
 	dest_dir_path.clear();
+}
+
+// The line a run cut short leaves in the log says what finishes it: the next
+// start, only for a new copy that its unfinished mark names; the same run
+// again for a repair, a scenery change or an update, which leave no mark.
+TEST(Registration, AnInterruptedRunSaysWhatFinishesIt)
+{
+	wz_scratch s;
+	const std::string copy = s.path + "Vantor 9/", log = s.path + "log.txt";
+	make_copy(copy);
+	const struct {
+		int         run;
+		bool        marked;
+		const char* finished_by;
+	} cases[] = {
+		{run_new_copy, true, "It is unfinished: the next start of this installer offers to finish it."},
+		{run_new_copy, false, "It is unfinished: it could not be marked so, and the next start does not offer to finish it."},
+		{run_repair, false, "It is unfinished: what was repaired stays, and repairing the copy again (Repair Vantor) "
+		                    "repairs the rest."},
+		{run_scenery, false, "It is unfinished: what was added or removed stays, and choosing its scenery again (Add Or "
+		                     "Remove Scenery) installs or removes the rest."},
+		{run_update, false, "It is unfinished: what was updated stays, and updating the copy again fetches the rest."},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.finished_by);
+		dest_dir_path = copy;
+		if (c.marked)
+			registration_mark_unfinished(copy, "disc");
+		else
+			registration_mark_finished(copy);
+		ASSERT_EQ(c.marked, registration_unfinished(copy, nullptr) == 1);
+		run_under_way = c.run;
+		if (xer.is_open()) xer.close();
+		xer.clear();
+		xer.open(log, std::ios::out | std::ios::trunc);
+		main_log_interrupted(SIGTERM);
+		xer.close();
+		EXPECT_EQ(wz_read(log), "Interrupted: signal 15 (" + std::string(strsignal(SIGTERM)) + ") ended the program while the "
+		                        "run on " + copy + " was under way. " + c.finished_by + "\n");
+	}
+	run_under_way = run_none;
+	registration_mark_finished(copy);
 }

@@ -34,6 +34,7 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <arpa/inet.h>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -205,20 +206,37 @@ static install_failure disc_damaged()
 	return f;
 }
 
-// A disc whose one archive is a pipe the host holds open without writing: the
-// copy of it waits, so the install stays under way until the host closes it.
-static int pipe_fd = -1;
+// A disc whose one archive the host holds a lease on: the copy's open of it
+// waits until the host lets go, so the install stays under way until then.
+// Where the build's volume takes no lease, the disc is a folder in /dev/shm.
+static int held_fd = -1;
+static std::string held_disc;
+
+static bool hold_archive(const std::string& disc)
+{
+	dvd_path = disc;
+	const std::string archive = dvd_path + install_archive_on_disc(0);
+	if (system(("mkdir -p \"$(dirname '" + archive + "')\" && rm -f '" + archive + "' && touch '" + archive + "'").c_str()) != 0)
+		return false;
+	held_fd = open(archive.c_str(), O_RDONLY);
+	if (held_fd >= 0 && fcntl(held_fd, F_SETLEASE, F_WRLCK) == 0) return true;
+	if (held_fd >= 0) close(held_fd);
+	held_fd = -1;
+	return false;
+}
 
 static void disc_running(int& running)
 {
 	fresh();
 	some_files(40);	// more than the copy set queues: the run stays inside the list
 	for (auto& h : g_engine.sim_info) h.versions[0].disk = 0;
-	dvd_path = out_dir + "/pipe disc/";
-	const std::string archive = dvd_path + install_archive_on_disc(0);
-	if (system(("mkdir -p \"$(dirname '" + archive + "')\" && rm -f '" + archive + "' && mkfifo '" + archive + "'").c_str()) != 0)
-		return;
-	pipe_fd = open(archive.c_str(), O_RDWR);
+	signal(SIGIO, SIG_IGN);	// the notice that the copy breaks the lease
+	held_disc = out_dir + "/held disc/";
+	if (!hold_archive(held_disc)) {
+		char shm[] = "/dev/shm/vantor-layout-XXXXXX";
+		held_disc = mkdtemp(shm) ? std::string(shm) + "/" : "";
+		if (held_disc.empty() || !hold_archive(held_disc)) fprintf(stderr, "no lease on a disc archive: the run will not wait\n");
+	}
 	// the run starts afresh (its cursor at the first file) on its first frame
 	running = 0;
 	set_install_filter(1, 1);
@@ -226,10 +244,14 @@ static void disc_running(int& running)
 
 static void disc_release()
 {
-	if (pipe_fd >= 0) close(pipe_fd);	// the copy reads an empty archive and fails
-	pipe_fd = -1;
+	if (held_fd >= 0) {
+		fcntl(held_fd, F_SETLEASE, F_UNLCK);	// the copy reads an empty archive and fails
+		close(held_fd);
+	}
+	held_fd = -1;
 	install_files_kill();
-	system(("rm -rf '" + out_dir + "/pipe disc'").c_str());
+	if (!held_disc.empty()) system(("rm -rf '" + held_disc + "'").c_str());
+	held_disc.clear();
 }
 
 // The drawn alert of a type, answered with Return after its first pass.
@@ -522,6 +544,20 @@ static void scenes()
 		fresh();
 		num_install_errors = 1;
 		g_engine.install_failures = {disc_damaged()};
+	});
+	// ... and an archive the drive could not read, and a link off the disc: each
+	// cause with the advice that can help, the longest end a disc run has
+	screen("repair-done-disc-faults", dvd_done_repair, [] {
+		fresh();
+		install_failure unread = disc_damaged(), link = disc_damaged();
+		unread.why = install_why_unread;
+		unread.code = EIO;
+		unread.file = "Airfoils/foil_023.afl";
+		link.why = install_why_link;
+		link.code = err_link_off_disc;
+		link.file = "Airfoils/foil_024.afl";
+		num_install_errors = 3;
+		g_engine.install_failures = {disc_damaged(), unread, link};
 	});
 
 	// scenery
