@@ -123,7 +123,11 @@ TEST(DemoBuild, BuildsItsProgramsAndNoTest)
 	const std::string commands = slurp(dir + "commands.txt");
 	for (const char* program : {"vantor-installer", "vantor-web-updater", "vantor-dvd-installer", "make_release", "make_art"})
 		EXPECT_NE(commands.find("-o " + std::string(program) + " "), std::string::npos) << program;
-	for (const char* other : {"tests/", "bench/", "fuzz_"}) EXPECT_EQ(commands.find(other), std::string::npos) << other;
+	// what the commands make, not the sources they read (the clone's own folder may be named "tests")
+	for (size_t at = commands.find("-o "); at != std::string::npos; at = commands.find("-o ", at + 3)) {
+		const std::string made = commands.substr(at + 3, commands.find_first_of(" \n", at + 3) - at - 3);
+		for (const char* other : {"tests/", "bench/", "fuzz_"}) EXPECT_EQ(made.find(other), std::string::npos) << made;
+	}
 	if (!HasFailure()) sh("rm -rf '" + dir + "'");
 }
 
