@@ -2,6 +2,8 @@
 #include "main_registration.h"
 #include "colr.h"
 #include "main_globals.h"
+#include "main_status.h"
+#include "main_wizard.h"
 #include "butn.h"
 #include "OGL_fonts.h"
 #include "opensave.h"
@@ -23,7 +25,10 @@ void UTIL_pick_install()
 	int n = (int)all_rootdecks.size();
 	for (int i = 0; i < n; ++i) {
 		int on = dest_dir_path == all_rootdecks[i];
-		if (BTN_bool(250, 400 - 25.0f * i, &on, "|-" + all_rootdecks[i], 1)) dest_dir_path = all_rootdecks[i];
+		// a copy deep in a long home folder keeps to the panel, the end of its path
+		// shown: the name begins beside its button (262), right of the screen's text (230)
+		const std::string shown = wizard_shown_name(all_rootdecks[i], wizard_text_width - (262 - 230));
+		if (BTN_bool(250, 400 - 25.0f * i, &on, "|-" + shown, 1)) dest_dir_path = all_rootdecks[i];
 	}
 	std::string missing = UTL_translate_string("Is the copy of Vantor 9 you're looking for missing from this list?", 0);
 	OGL_string(colr_value, 230, 400 - 25.0f * n, missing, 400, 0, 0);

@@ -9,8 +9,12 @@ dir=$1 count=$2
 shift 2
 work=$(mktemp -d)
 pids=()
+# Each server removes its lock and socket as it ends on the signal: waited
+# for, since this script's end would kill it at once (the parent-death
+# signal) before it had; the time bound kills it 10 s on at the latest.
 stop_displays() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap stop_displays EXIT

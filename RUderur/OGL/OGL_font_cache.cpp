@@ -340,6 +340,22 @@ std::string OGL_fit_tail(const std::string& s, float width, charset_t cs)
 	return dots + std::string((const char*)from, (size_t)(e - from));
 }
 
+std::string OGL_fit_rows(const std::string& s, float width, int rows, charset_t cs)
+{
+	if (OGL_string_rows(s, width, cs) <= rows) return s;
+	const std::string dots = "...";
+	const unsigned char* b = (const unsigned char*)s.data();
+	const unsigned char* e = b + s.size();
+	// rows wrapped at blanks hold less than their width: smaller shares until it fits
+	for (float keep = rows * width - OGL_measure_string(dots, cs); keep > 0; keep -= width / 4) {
+		const unsigned char* head = OGL_fit_forward(b, e, keep / 2, cs);
+		const unsigned char* tail = OGL_fit_reverse(head, e, keep / 2, cs);
+		std::string cut = std::string((const char*)b, (size_t)(head - b)) + dots + std::string((const char*)tail, (size_t)(e - tail));
+		if (OGL_string_rows(cut, width, cs) <= rows) return cut;
+	}
+	return OGL_string_rows(dots, width, cs) <= rows ? dots : "";	// a width too narrow for the dots
+}
+
 const unsigned char* OGL_fit_reverse(const unsigned char* begin, const unsigned char* end, float width, charset_t cs)
 {
 	OGL_font_info* f = OGL_font_get(cs);

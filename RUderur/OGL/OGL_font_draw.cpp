@@ -284,6 +284,12 @@ static void place_line(OGL_font_info* f, font_line& l, float X, int align, int f
 	}
 }
 
+int OGL_string_rows(const std::string& s, float width, charset_t cs)
+{
+	const unsigned char* p = (const unsigned char*)s.c_str();
+	return (int)break_lines(OGL_font_get(cs), p, p + strlen(s.c_str()), width > 0 && width < 9999, width, 0).size();
+}
+
 float OGL_font_string(int colour, float x, float y, const std::string& s, float width, charset_t cs, int align,
                       int fixed_advance)
 {

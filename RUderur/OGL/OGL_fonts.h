@@ -94,6 +94,12 @@ const unsigned char* OGL_fit_reverse(const unsigned char* begin, const unsigned 
 // s as one line of at most `width` units: whole when it fits, else its end
 // (a path's file name) behind "...", cut at a whole character.
 std::string OGL_fit_tail(const std::string& s, float width, charset_t cs);
+// The rows s takes wrapped to `width` (as OGL_font_string wraps it); 0 when empty.
+int OGL_string_rows(const std::string& s, float width, charset_t cs);
+// s wrapped to at most `rows` rows of `width`: whole when it fits, else its
+// head and its end (a sentence's start, a path's file name) with "..." between,
+// cut at whole characters.
+std::string OGL_fit_rows(const std::string& s, float width, int rows, charset_t cs);
 // Draws s with its first baseline at y (window units, before the window's
 // origin); fixed_advance > 0 spaces every character so. Wrapped, the y of
 // the line after the last; on one line, y.

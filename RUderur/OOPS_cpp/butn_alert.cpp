@@ -11,6 +11,7 @@
 #include "keys.h"
 #include "UTL_translate.h"
 #include "oglp.h"
+#include <algorithm>
 #include <vector>
 
 // The failing code may have left a primitive, a list, a program or a render
@@ -48,10 +49,22 @@ int BTN_alert_pass(const std::string& m1, const std::string& m2, const std::stri
 		stls.window_title = "Language/";
 		label = "Accept";
 	} else {
-		const std::string* lines[4] = {&m1, &m2, &m3, &m4};
-		const float ys[4] = {205, 165, 125, 85};
-		for (int i = 0; i < 4; ++i) OGL_string(colr_label, W / 2, ys[i], *lines[i], W * 0.9f, 0, 1);
-		if (type == t_exit) OGL_string(colr_label, W / 2, 45, location, W * 0.9f, 0, 1);
+		// Each line at its place, or a blank row below the one before where that
+		// one wraps past it (a long path takes several rows); a line that would
+		// leave too few rows for those after it is cut in its middle.
+		const std::string* lines[5] = {&m1, &m2, &m3, &m4, type == t_exit ? &location : nullptr};
+		const float ys[5] = {205, 165, 125, 85, 45}, row = 10, last_row = 45, width = W * 0.9f;
+		float y = ys[0];
+		for (int i = 0; i < 5; ++i) {
+			if (!lines[i] || lines[i]->empty()) continue;
+			y = std::min(y, ys[i]);
+			int after = 0;	// each line below takes a row and a blank one at least
+			for (int j = i + 1; j < 5; ++j) after += lines[j] && !lines[j]->empty();
+			const int room = std::max(1, (int)((y - last_row) / row) + 1 - 2 * after);
+			const std::string shown = OGL_fit_rows(*lines[i], width, room, 0);
+			OGL_string(colr_label, W / 2, y, shown, width, 0, 1);
+			y -= row * (OGL_string_rows(shown, width, 0) + 1);
+		}
 		label = UTL_translate_string("Understood", 0);
 	}
 	return BTN_action(W / 2, 18, 0, 0, 1, label, "-") || return_hit;

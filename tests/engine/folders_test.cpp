@@ -5,13 +5,12 @@
 #include "io_utils.h"
 #include "UTL_threads.h"
 #include "utils_prompts.h"
+#include "../support/unix_socket.h"
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 static const std::string M1 = "11111111111111111111111111111111";
@@ -283,20 +282,6 @@ static std::string sized_line(int kb, const std::string& sig, const std::string&
 	return "FILE 0 0 92102 " + std::to_string(kb) + " " + std::to_string(kb) + " " + sig + " " + name + "\n";
 }
 
-// A socket made at `path` (bound from inside its folder: socket names are short).
-static int make_socket(const std::string& folder, const std::string& name)
-{
-	int s = socket(AF_UNIX, SOCK_STREAM, 0);
-	char here[4096];
-	if (s < 0 || !getcwd(here, sizeof here) || chdir(folder.c_str()) != 0) return -1;
-	sockaddr_un a{};
-	a.sun_family = AF_UNIX;
-	snprintf(a.sun_path, sizeof a.sun_path, "%s", name.c_str());
-	int r = bind(s, (sockaddr*)&a, sizeof a);
-	if (chdir(here) != 0 || r != 0) return -1;
-	return s;
-}
-
 // A pipe, a socket or a folder where a file is listed: the scan goes past
 // without opening it, and the decision asks about it as about a file the
 // user changed (delete wording when the release drops it); a link keeps
@@ -307,7 +292,7 @@ TEST_F(Checksum, WhatIsNoFileIsAskedAboutNeverOpened)
 	sh("mkdir -p '" + s + "folder'");
 	ASSERT_EQ(0, mkfifo((s + "pipe").c_str(), 0644));
 	ASSERT_EQ(0, mkfifo((s + "old_pipe").c_str(), 0644));
-	int sock = make_socket(s, "sock");
+	int sock = TS_unix_socket(s, "sock");
 	ASSERT_GE(sock, 0);
 	ASSERT_EQ(0, symlink("/dev/zero", (s + "zero").c_str()));
 	write_text(s + "plain", "plain\n");

@@ -2,12 +2,11 @@
 #include "io_utils.h"
 #include "md5_utils.h"
 #include "path_utils.h"
+#include "../support/unix_socket.h"
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 
 static std::string md5sum_of(const std::string& path)
@@ -85,14 +84,9 @@ TEST(Md5, PipesSocketsFoldersAndDevicesAreNeverOpened)
 {
 	scratch_dir d;
 	ASSERT_EQ(mkfifo((d.path + "pipe").c_str(), 0644), 0);
-	int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+	const int sock = TS_unix_socket(d.path, "sock");
 	ASSERT_GE(sock, 0);
-	sockaddr_un addr{};
-	addr.sun_family = AF_UNIX;
-	std::string sock_path = d.path + "sock";
-	ASSERT_LT(sock_path.size(), sizeof(addr.sun_path));
-	memcpy(addr.sun_path, sock_path.c_str(), sock_path.size() + 1);
-	ASSERT_EQ(bind(sock, (sockaddr*)&addr, sizeof(addr)), 0);
+	const std::string sock_path = d.path + "sock";
 	sh("mkdir '" + d.path + "folder'");
 	for (const std::string& p : {d.path + "pipe", sock_path, d.path + "folder", std::string("/dev/zero")}) {
 		SCOPED_TRACE(p);

@@ -256,6 +256,32 @@ TEST_F(FontCache, FittingForwardAndBackward)
 	EXPECT_EQ(OGL_fit_reverse(mb, me, OGL_measure_range(mb + 2, me, 0), 0), mb + 2);
 }
 
+// A line cut to a number of wrapped rows keeps its start and its end (a
+// sentence's words, a path's file name); one that fits stays whole.
+TEST_F(FontCache, FittingToRowsKeepsTheHeadAndTheEnd)
+{
+	const float w = 378;	// the alert's wrap width
+	const std::string path = "Destination Path: /home/" + std::string(400, 'a') + "/Vantor 9 Copy One/texture_0.png.";
+	const std::string prose = "I could not save the file! Could the directory that the file sits in be missing?";
+	EXPECT_EQ(OGL_string_rows("", w, 0), 0);
+	EXPECT_EQ(OGL_string_rows(prose, w, 0), 2);
+	EXPECT_EQ(OGL_string_rows("one\ntwo", 9999, 0), 2);
+	EXPECT_EQ(OGL_fit_rows(prose, w, 2, 0), prose);
+	for (int rows : {1, 2, 3, 5}) {
+		SCOPED_TRACE(rows);
+		const std::string cut = OGL_fit_rows(path, w, rows, 0);
+		EXPECT_LE(OGL_string_rows(cut, w, 0), rows);
+		const size_t dots = cut.find("...");
+		ASSERT_NE(dots, std::string::npos) << cut;
+		EXPECT_EQ(path.compare(0, dots, cut, 0, dots), 0) << cut;
+		const std::string end = cut.substr(dots + 3);
+		EXPECT_EQ(path.compare(path.size() - end.size(), end.size(), end), 0) << cut;
+		EXPECT_GT(cut.size(), (size_t)rows * 40) << "the rows are used, not left empty";
+	}
+	EXPECT_NE(OGL_fit_rows(path, w, 2, 0).find("texture_0.png."), std::string::npos);
+	EXPECT_EQ(OGL_fit_rows(path, w, 0, 0), "");
+}
+
 TEST_F(FontCache, MalformedBytesNeverCrashMeasuringOrFitting)
 {
 	std::mt19937 rng(11);
@@ -270,6 +296,7 @@ TEST_F(FontCache, MalformedBytesNeverCrashMeasuringOrFitting)
 		const unsigned char* r = OGL_fit_reverse(begin, end, w * 0.5f, round & 1);
 		ASSERT_TRUE(f >= begin && f <= end);
 		ASSERT_TRUE(r >= begin && r <= end);
+		EXPECT_LE(OGL_string_rows(OGL_fit_rows(std::string(b.begin(), b.end()), w * 0.3f, 2, round & 1), w * 0.3f, round & 1), 2);
 	}
 }
 

@@ -36,7 +36,7 @@ protected:
 		UTL_cmdline::add_one("--fps_test", "");
 		dir = TS_make_temp_dir("net-bounds");
 		log_path = dir + "/log.txt";
-		xer.open(log_path);
+		net_fresh_start(log_path);
 		www = dir + "/www";
 		mkdir(www.c_str(), 0755);
 		ng = new TS_nginx;

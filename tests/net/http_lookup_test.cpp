@@ -24,7 +24,7 @@ TEST(HttpLookup, NamesAreLookedUpBesideTheTransfersOncePerRun)
 	UTL_cmdline::add_one("--fps_test", "");
 	std::string dir = TS_make_temp_dir("net-lookup");
 	std::string log = dir + "/log.txt";
-	xer.open(log);
+	net_fresh_start(log);
 	std::string www = dir + "/www";
 	mkdir(www.c_str(), 0755);
 	const char* files[] = {"a.bin", "b.bin", "c.bin"};

@@ -63,7 +63,7 @@ TEST(HttpStall, SilentAndTricklingServersFailAfterThirtySeconds)
 {
 	UTL_cmdline::add_one("--fps_test", "");
 	std::string dir = TS_make_temp_dir("net-stall");
-	xer.open(dir + "/log.txt");
+	net_fresh_start(dir + "/log.txt");
 	TS_fault_server fs;
 	ASSERT_TRUE(fs.start("127.0.0.29", TS_port(), dir + "/fs", 60)) << fs.error;
 	paced_server paced;

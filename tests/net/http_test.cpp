@@ -57,7 +57,7 @@ protected:
 		UTL_cmdline::add_one("--fps_test", "");
 		dir = TS_make_temp_dir("net");
 		log_path = dir + "/log.txt";
-		xer.open(log_path);
+		net_fresh_start(log_path);
 		www = dir + "/www";
 		mkdir(www.c_str(), 0755);
 		mkdir((www + "/with blanks").c_str(), 0755);
@@ -83,9 +83,15 @@ protected:
 		if (!::testing::Test::HasFailure()) TS_remove_tree(dir);
 	}
 
+	// Each test's downloads land in a folder of its own, so that no test meets
+	// what another left, whatever their order.
+	std::string here;
+
 	void SetUp() override
 	{
 		ASSERT_EQ(start_error, "");
+		here = dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+		ASSERT_EQ(mkdir(here.c_str(), 0755), 0) << here;
 		http.proxy_host.clear();
 		http.proxy_port_text.clear();
 		http.proxy_port = 0;
@@ -98,13 +104,13 @@ protected:
 		return TS_read_file(log_path);
 	}
 
-	std::string local(const std::string& name) { return dir + "/" + name; }
+	std::string local(const std::string& name) { return here + "/" + name; }
 
 	// Bodies on their way that were left beside the files: none ever is.
 	int temporaries()
 	{
 		int n = 0;
-		if (DIR* d = opendir(dir.c_str())) {
+		if (DIR* d = opendir(here.c_str())) {
 			while (dirent* e = readdir(d)) n += is_unpack_temp(e->d_name);
 			closedir(d);
 		}
@@ -461,7 +467,7 @@ TEST_F(HttpServers, BadNamesAndUnreachableServers)
 	EXPECT_EQ(http.failure(1).side(), http_side_network);
 
 	// A local file that cannot be created fails the transfer.
-	EXPECT_EQ(net_get(1, mirror1, "/one.bin", dir + "/no/such/folder/one.bin"), 2);
+	EXPECT_EQ(net_get(1, mirror1, "/one.bin", local("no/such/folder/one.bin")), 2);
 	EXPECT_EQ(http.failure(1).kind, http_failed_local);
 	EXPECT_EQ(http.failure(1).os_error, ENOENT);
 }

@@ -4,6 +4,7 @@
 // per frame, the clock updated every frame.
 #include "http.h"
 #include "UTL_clock.h"
+#include "UTL_log.h"
 #include "../support/hang_bound.h"
 #include <chrono>
 #include <functional>
@@ -19,6 +20,21 @@ struct NetJob {
 	int64_t     memory_max = 0;	// a body announced at most this long is held in memory
 	double      seconds = 0;	// when the result came
 };
+
+// A test's start as if nothing ran before it, in whatever order the tests
+// run: the log at `log` (an earlier test that stopped half way may have left
+// its own open), no transfer in any slot, no proxy.
+inline void net_fresh_start(const std::string& log)
+{
+	if (xer.is_open()) xer.close();
+	xer.clear();
+	xer.open(log);
+	for (int slot = 0; slot < http_slot_count; ++slot) http.drop(slot);
+	http.proxy_host.clear();
+	http.proxy_port_text.clear();
+	http.proxy_port = 0;
+	gProxyExclude.clear();
+}
 
 inline double net_now()
 {

@@ -1,5 +1,8 @@
 // The project's tools remove only what they made.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -112,11 +115,59 @@ TEST(DemoBuild, BuildsItsProgramsAndNoTest)
 	const std::string line = asked.substr(build, asked.find('\n', build) - build);
 	EXPECT_NE(line.find(" --target programs"), std::string::npos) << line;
 
-	// what that target builds, from nothing
-	ASSERT_EQ(0, sh("ninja -C '" VANTOR_BINARY_DIR "' -t commands programs > '" + dir + "commands.txt'"));
+	// what that target builds, from nothing, as the demo's tree is made
+	// (this test's own tree may be of any generator)
+	ASSERT_EQ(0, sh("cmake -S '" VANTOR_SOURCE_DIR "' -B '" + dir + "tree' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > '" + dir +
+	                "cmake.txt' 2>&1 && ninja -C '" + dir + "tree' -t commands programs > '" + dir + "commands.txt'"))
+		<< slurp(dir + "cmake.txt");
 	const std::string commands = slurp(dir + "commands.txt");
 	for (const char* program : {"vantor-installer", "vantor-web-updater", "vantor-dvd-installer", "make_release", "make_art"})
 		EXPECT_NE(commands.find("-o " + std::string(program) + " "), std::string::npos) << program;
-	for (const char* other : {"tests/", "bench/", "fuzz_"}) EXPECT_EQ(commands.find(other), std::string::npos) << other;
+	// what the commands make, not the sources they read (the clone's own folder may be named "tests")
+	for (size_t at = commands.find("-o "); at != std::string::npos; at = commands.find("-o ", at + 3)) {
+		const std::string made = commands.substr(at + 3, commands.find_first_of(" \n", at + 3) - at - 3);
+		for (const char* other : {"tests/", "bench/", "fuzz_"}) EXPECT_EQ(made.find(other), std::string::npos) << made;
+	}
+	if (!HasFailure()) sh("rm -rf '" + dir + "'");
+}
+
+// The test runner's displays go with it: each server's lock and socket are
+// removed as it ends (a later run, or another user's, would otherwise meet a
+// number held by nobody). Run in a network of its own, whose listeners the
+// runner may stop.
+TEST(TestTree, ItsDisplaysLeaveNoLockBehind)
+{
+	if (sh("command -v Xvfb xdpyinfo >/dev/null") != 0) GTEST_SKIP() << "needs Xvfb and xdpyinfo";
+	// root makes the network alone; a user in a namespace where it is root
+	const std::string apart = getuid() == 0 ? "unshare -n" : "unshare -rn";
+	if (sh(apart + " true 2>/dev/null") != 0) GTEST_SKIP() << "needs a network namespace of its own (" << apart << ")";
+	const std::string dir = std::string(VANTOR_BINARY_DIR) + "/test_scratch/scripts.test_tree." + std::to_string(getpid()) + "/";
+	ASSERT_EQ(0, sh("rm -rf '" + dir + "' && mkdir -p '" + dir + "tree'"));
+	std::ofstream(dir + "tree/CTestTestfile.cmake") << "add_test(displays sh -c \"echo $VANTOR_TEST_DISPLAYS > '" << dir
+	                                                 << "displays.txt'\")\n";
+	ASSERT_EQ(0, sh(apart + " sh -c 'ip link set lo up && exec bash \"$0\" \"$1\" 3' '" VANTOR_SOURCE_DIR
+	                "/scripts/test_tree.sh' '" + dir + "tree' > '" + dir + "out.txt' 2>&1"))
+		<< slurp(dir + "out.txt");
+	std::string displays = slurp(dir + "displays.txt");
+	ASSERT_EQ(std::count(displays.begin(), displays.end(), ':'), 3) << displays;
+	for (size_t at = displays.find(':'); at != std::string::npos; at = displays.find(':', at + 1)) {
+		const std::string n = std::to_string(atoi(displays.c_str() + at + 1));
+		// gone, or already another server's that runs: a holder that is gone
+		// (or a zombie) left it; one of ours that was killed is gone soon
+		for (double waited = 0; waited < 60; waited += 0.05) {
+			const std::string lock = slurp("/tmp/.X" + n + "-lock");
+			if (lock.empty()) {
+				EXPECT_NE(0, access(("/tmp/.X11-unix/X" + n).c_str(), F_OK)) << ":" << n << ": its socket";
+				break;
+			}
+			const std::string stat = slurp("/proc/" + std::to_string(atoi(lock.c_str())) + "/stat");
+			const size_t at = stat.rfind(") ");
+			if (at == std::string::npos || stat[at + 2] == 'Z') {
+				ADD_FAILURE() << ":" << n << ": its lock is left, naming a server that is gone: " << lock;
+				break;
+			}
+			usleep(50000);
+		}
+	}
 	if (!HasFailure()) sh("rm -rf '" + dir + "'");
 }

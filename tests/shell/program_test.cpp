@@ -37,8 +37,9 @@ struct Program : ::testing::Test {
 		XSetErrorHandler(ignore_x_error);
 		dir = std::string(VANTOR_BINARY_DIR) + "/shell_test_tmp/program-" + std::to_string(getpid());
 		const std::string bin = VANTOR_BINARY_DIR;
-		ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" + bin + "/vantor-installer' '" + dir +
-		                  "/' && ln -s '" + bin + "/Resources' '" + dir + "/Resources'").c_str()), 0);
+		ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/home' '" + dir + "/config' && cp '" + bin +
+		                  "/vantor-installer' '" + dir + "/' && ln -s '" + bin + "/Resources' '" + dir + "/Resources'").c_str()),
+		          0);
 	}
 	void TearDown() override
 	{
@@ -58,6 +59,9 @@ struct Program : ::testing::Test {
 			prctl(PR_SET_PDEATHSIG, SIGKILL);	// never outlive a test that died
 			const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 			if (err >= 0) dup2(err, 2);
+			// its desktop and preferences folders in the scratch folder, not in the home of whoever runs the tests
+			setenv("HOME", (dir + "/home").c_str(), 1);
+			setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
 			std::vector<char*> argv{(char*)exe.c_str()};
 			for (auto& a : args) argv.push_back((char*)a.c_str());
 			argv.push_back(nullptr);
@@ -168,7 +172,8 @@ TEST_F(Program, ClosingTheWindowOrSignallingEndsTheRunCleanly)
 		EXPECT_NE(log.find(line), std::string::npos) << line;
 
 	EXPECT_NE(log.find("os_dir_this_app\t\t=" + dir + "/\n"), std::string::npos);
-	EXPECT_NE(log.find("os_dir_prefs\t\t\t="), std::string::npos);
+	EXPECT_NE(log.find("os_dir_desktop\t\t=" + dir + "/home/"), std::string::npos) << log;
+	EXPECT_NE(log.find("os_dir_prefs\t\t\t=" + dir + "/config/"), std::string::npos) << log;
 	EXPECT_EQ(log.find("WARNING: we are missing the texture"), std::string::npos);
 
 	// A termination signal is the quit command too.

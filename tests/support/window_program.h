@@ -87,7 +87,9 @@ struct window_program : ::testing::Test {
 			kill(pid, SIGKILL);
 			waitpid(pid, nullptr, 0);
 		}
-		if (!root.empty() && !HasFailure()) system(("rm -rf '" + root + "'").c_str());
+		if (root.empty()) return;
+		if (HasFailure()) TS_print_program_output(app, root + "stdout.txt");
+		else system(("rm -rf '" + root + "'").c_str());
 	}
 
 	// Runs a copy of program (in the build folder) from the scratch folder: its

@@ -130,7 +130,10 @@ static void every_screen_fits(int lang)
 	const char* d = getenv("DISPLAY");
 	if (!d || !*d) GTEST_SKIP() << "needs a display (run under xvfb-run)";
 	const std::string root = std::string(VANTOR_BINARY_DIR) + "/layout_test-" + std::to_string(getpid()) + "/";
-	const std::string out = root + "out", home = root + "home";
+	// a home folder deep enough that no path the screens show fits on a line:
+	// each is cut or wrapped to its panel, wherever the build folder lies
+	const std::string out = root + "out",
+	                  home = root + "home/users of a shared machine/with home folders deep below the root of the disc/and one more";
 	ASSERT_EQ(system(("rm -rf '" + root + "' && mkdir -p '" + out + "' '" + home + "' '" + root + "tmp' '" + root +
 	                  "app' && cp '" VANTOR_BINARY_DIR "/layout_host' '" + root + "app/' && ln -s '" VANTOR_BINARY_DIR
 	                  "/Resources' '" + root + "app/Resources'").c_str()),
@@ -153,8 +156,8 @@ static void every_screen_fits(int lang)
 		"demo-install-error", "demo-install-moving", "demo-done", "update-welcome", "update-destination", "update-scan", "update-disk",
 		"update-disk-short", "update-install", "update-install-waiting", "update-install-quiet", "update-install-unpacking", "update-install-unpacking-at-once", "update-install-long", "update-install-error-long", "update-done",
 		"update-done-full", "update-done-full-names", "update-done-undelivered", "update-done-case", "disc-no-disc", "disc-welcome", "disc-menu",
-		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-change-other", "disc-done-errors", "repair-pick", "repair-scan",
-		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "repair-done-damaged", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
+		"disc-destination", "disc-scenery", "disc-install", "disc-change", "disc-change-other", "disc-done-errors", "disc-run-pick", "repair-pick", "repair-scan",
+		"repair-confirm", "repair-confirm-files", "repair-install", "repair-done", "repair-done-damaged", "scenery-pick", "scenery-scan", "scenery-map", "scenery-install", "scenery-done-errors", "prefs",
 		"prompt-overwrite", "prompt-delete", "prompt-cancel-demo", "prompt-stop-repair", "prompt-install-error", "prompt-disc-damaged",
 		"alert", "alert-not-sent", "alert-wrong-copies", "alert-changed"};
 	const char* const l = kLanguages[lang];
@@ -162,12 +165,17 @@ static void every_screen_fits(int lang)
 		const std::string rec = read_all(out + "/" + l + "-" + s + ".txt");
 		EXPECT_NE(rec.find("control "), std::string::npos) << l << " " << s;
 		EXPECT_NE(rec.find("text "), std::string::npos) << l << " " << s;
-		// a long name is cut to one line, its end kept
-		if (std::string(s) == "update-done-full-names") {
-			const size_t end = rec.find("_Director_2.obj\n"), start = rec.rfind('\n', end);
-			ASSERT_NE(end, std::string::npos) << l << "\n" << rec;
-			EXPECT_NE(rec.substr(start, end - start).find(" ..."), std::string::npos) << l << "\n" << rec;
-		}
+		// a long name or path is cut to one line, its end kept
+		auto cut_to_its_end = [&](const std::string& end) {
+			const size_t at = rec.find(end), start = rec.rfind('\n', at);
+			ASSERT_NE(at, std::string::npos) << l << " " << s << ": " << end << "\n" << rec;
+			EXPECT_NE(rec.substr(start, at - start).find(" ..."), std::string::npos) << l << " " << s << "\n" << rec;
+		};
+		const std::string scene = s;
+		if (scene == "update-done-full-names") cut_to_its_end("_Director_2.obj\n");
+		// a pick list of the copies: each by the end of its path
+		if (scene == "update-destination" || scene.find("-pick") != std::string::npos)
+			for (const char* copy : {"/Desktop/Vantor 9 Copy One/\n", "/Flight/Vantor 9 Copy Two/\n"}) cut_to_its_end(copy);
 		// the step list: a name that wraps keeps a blank line to the next name
 		std::istringstream in(rec);
 		std::string line;

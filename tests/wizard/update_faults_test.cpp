@@ -7,6 +7,7 @@
 #include "utils.h"
 #include <cerrno>
 #include <map>
+#include <regex>
 #include <set>
 #include <cstring>
 #include <sys/mount.h>
@@ -155,9 +156,11 @@ TEST_F(WebUpdateFaults, AnOutageIsRiddenOutAndAFullDiskIsToldWithTheRoomItNeeds)
 	std::string told = log.substr(finish, log.find('\n', finish) - finish);
 	for (const std::string& part :
 	     std::vector<std::string>{"No space left on device", "Folder: ", "/home/Vantor 9/Resources/objects/\\x0a",
-	                              "more free space is needed there.", "files were installed. Not installed:",
-	                              "Make room, then run this updater again"})
+	                              "more free space is needed there.", "Make room, then run this updater again"})
 		EXPECT_NE(told.find(part), std::string::npos) << part << "\n" << told;
+	// how many landed before the disk filled is the machine's load to decide; the count is told in its form
+	EXPECT_TRUE(std::regex_search(told, std::regex("(^|[^0-9])(1 file was|([02-9]|[1-9][0-9]+) files were) installed\\. Not installed:")))
+		<< told;
 	EXPECT_EQ(told.find("different server"), std::string::npos) << told;
 	// nothing of the user's lost: every file is the release's or not there yet
 	for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt"))

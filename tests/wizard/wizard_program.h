@@ -29,18 +29,24 @@ struct wz_program {
 	std::string app, log, window;
 	int         status = -1;
 	long long   file_size_limit = 0;	// when set: the kernel ends the program (SIGXFSZ) on a larger write
+	std::string output;	// its terminal output
+	int         failures_before = 0;	// the test's, when it started
 
+	// A test that failed while the program was under way prints what it left.
 	~wz_program()
 	{
 		if (pid > 0) {
 			kill(pid, SIGKILL);
 			waitpid(pid, nullptr, 0);
 		}
+		if (!output.empty() && TS_failures_so_far() > failures_before) TS_print_program_output(app, output);
 	}
 
 	bool start(const std::string& root, const std::vector<std::string>& args)
 	{
 		app = root + "app/";
+		output = root + "stdout.txt";
+		failures_before = TS_failures_so_far();
 		wz_sh("mkdir -p '" + app + "' '" + root + "home/Desktop' '" + root + "config' '" + root + "tmp' '" + root + "bin'");
 		if (wz_sh("cp '" VANTOR_BINARY_DIR "/" + program + "' '" + app + "' && ln -sfn '" VANTOR_BINARY_DIR
 		          "/Resources' '" + app + "Resources'") != 0)
@@ -68,7 +74,7 @@ struct wz_program {
 			std::vector<char*> argv;
 			for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
 			argv.push_back(nullptr);
-			int fd = open((root + "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 			if (fd >= 0) {
 				dup2(fd, 1);
 				dup2(fd, 2);
