@@ -85,7 +85,9 @@ static void web_install_screen(wizard_screen& s, float& totl_inst_rat)
 	const std::string file = wizard_shown_name(crnt_file_name, wizard_progress_text_width);
 	bool grounded = false;
 	const float left = grab_seconds_left(&grounded), worked = grab_active_seconds();
-	totl_inst_rat = wizard_install_bar(totl_inst_rat, worked, std::isnan(left) ? 0 : worked + left, xtim.prd_frame);
+	// the bar moves once the time left rests on the run's own pace: a guess made
+	// before would run it ahead of the work, and it never goes back
+	totl_inst_rat = wizard_install_bar(totl_inst_rat, worked, grounded ? worked + left : 0, xtim.prd_frame);
 
 	std::string status, unpacking;
 	float unpacked = 0;

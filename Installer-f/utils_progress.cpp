@@ -73,10 +73,12 @@ void grab_meter_count_work()
 		if (!w) continue;
 		++m.unpack_total;
 		m.unpack_kb_total += v.kb2;
-		if (is_large(v.kb1))
+		if (is_large(v.kb1)) {
 			m.large_kb_total += v.kb1;
-		else
+		} else {
 			++m.small_total;
+			m.small_kb_total += v.kb1;
+		}
 	}
 	m.counted = 1;
 }
@@ -87,6 +89,12 @@ void grab_meter_begins(int stream, float kb1)
 	sm.start = sm.last = xtim.elapsed;
 	sm.kb = sm.resumed_kb = sm.warm_kb = 0;
 	sm.large = is_large(kb1);
+	// a file's time on its stream runs from its first try: a try again goes on with it
+	const int f = g_grab.streams[stream].file;
+	if (f != sm.file) {
+		sm.file = f;
+		sm.file_start = xtim.elapsed;
+	}
 }
 
 void grab_meter_received(int stream, int64_t bytes)
@@ -120,7 +128,7 @@ void grab_meter_done(int stream, int64_t rest_bytes)
 	} else {
 		if (!again) ++m.small_done;
 		++m.small_timed;
-		m.small_seconds += std::max(0.0f, xtim.elapsed - sm.start);
+		m.small_seconds += std::max(0.0f, xtim.elapsed - sm.file_start);
 	}
 	sm.kb = sm.resumed_kb = 0;
 }
@@ -289,7 +297,9 @@ static grab_work_left work_left(bool* grounded)
 	// what is still to come; a file received before and fetched again (its
 	// copy was wrong) is more to come, one given up is none
 	auto received = [&](int f) { return f >= 0 && f < (int)m.received.size() && m.received[f]; };
-	float large_running = 0, large_more = 0, small_running = 0;	// ... and the longest a small one has held its stream
+	// ... and the longest a small one has held its stream, and the longest one
+	// under way will have, by its own pace
+	float large_running = 0, large_more = 0, small_running = 0, small_projected = 0;
 	int small_more = 0;
 	w.largest_kb = m.later_kb1.empty() ? 0 : m.later_kb1[cursor];
 	w.tail_kb = m.later_kb2.empty() ? 0 : m.later_kb2[cursor];
@@ -303,10 +313,14 @@ static grab_work_left work_left(bool* grounded)
 		const float got = http.busy(st.slot) ? st.meter.kb + st.meter.resumed_kb : http.held(st.slot) / 1000.0f;
 		// its own pace, once it ran long enough to tell: a slow server's file comes at that pace
 		const float ran = xtim.elapsed - st.meter.start;
-		if (http.busy(st.slot) && ran >= own_pace_after_seconds && st.meter.kb > 0)
-			w.slowest_left = std::max(w.slowest_left, (v.kb1 - got) / (st.meter.kb / ran));
+		const bool paced = http.busy(st.slot) && ran >= own_pace_after_seconds && st.meter.kb > 0;
+		const float own_left = paced ? std::max(0.0f, v.kb1 - got) / (st.meter.kb / ran) : 0;
+		w.slowest_left = std::max(w.slowest_left, own_left);
 		if (!st.meter.large) {
-			if (http.busy(st.slot)) small_running = std::max(small_running, ran);
+			// what it takes in all, from its first try, once its pace is known
+			const float held_for = xtim.elapsed - st.meter.file_start;
+			if (http.busy(st.slot)) small_running = std::max(small_running, held_for);
+			if (paced) small_projected = std::max(small_projected, held_for + own_left);
 			continue;
 		}
 		if (received(st.file))
@@ -343,10 +357,21 @@ static grab_work_left work_left(bool* grounded)
 	w.small_files = (float)std::max(0, m.small_total - m.small_done + small_more);
 	w.large_kb = std::max(0.0f, m.large_kb_total - m.large_done_kb - large_running + large_more);
 	if (w.large_kb <= 0) w.largest_kb = 0;
-	const bool small_known = m.small_timed > 0, link_known = m.large_flow >= measured_after_seconds;
+	const bool link_known = m.large_flow >= measured_after_seconds;
+	bool small_known = m.small_timed > 0;
 	w.latency = small_known ? m.small_seconds / m.small_timed : prior_latency;
-	// a small archive that has held its stream longer than that already takes at least as long
-	if (!small_known) w.latency = std::max(w.latency, small_running);
+	if (!small_known) {
+		// none came yet: one under way tells by its own pace, or the link by its
+		// kB a second on one stream; one that has held its stream longer than
+		// that takes at least as long
+		const float stream_kbps = link_known ? m.large_kb / m.large_stream_seconds : 0;
+		if (small_projected > 0)
+			w.latency = small_projected;
+		else if (stream_kbps > 0 && m.small_total > 0)
+			w.latency = prior_latency + m.small_kb_total / m.small_total / stream_kbps;
+		small_known = small_projected > 0 || stream_kbps > 0;
+		w.latency = std::max(w.latency, small_running);
+	}
 	// until a large archive has come, the bytes the small ones brought over the
 	// steps data flowed in: no more than the link gives, so the bar does not
 	// run ahead of the work

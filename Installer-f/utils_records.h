@@ -302,6 +302,8 @@ struct grab_stream_meter {
 	float resumed_kb = 0;	// kB of its file that earlier tries brought, which it goes on from
 	float warm_kb = 0;	// kB of its first moments, not yet counted in the link's pace
 	int   large = 0;	// it goes to a file, not into memory
+	int   file = -1;	// the file of its tries ...
+	float file_start = 0;	// ... and when the first of them began
 };
 
 // One of the download pump's streams: one file at a time on its own HTTP slot; main thread.
@@ -345,6 +347,7 @@ struct grab_stream {
 struct grab_meter {
 	int   counted = 0;		// the run's work below is counted (its first pump step)
 	int   small_total = 0;		// archives to receive into memory
+	float small_kb_total = 0;	// ... their listed kB
 	float large_kb_total = 0;	// kB of the archives downloaded to their files
 	int   unpack_total = 0;		// files to unpack
 	float unpack_kb_total = 0;	// kB they write

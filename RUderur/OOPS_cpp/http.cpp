@@ -310,8 +310,14 @@ bool down_class::parse_head()
 		error = err_net_bad_state;
 		return false;
 	}
-	// the whole body again: what an earlier try brought goes
-	restarted = resume_from > 0;
+	// The whole body again: what an earlier try brought goes. Another body
+	// than the one the part is of (a web page, an error, another length) leaves
+	// the part as it was.
+	const bool same_body = status_code >= 200 && status_code <= 299 && content_length >= 0 && content_length == resume_total;
+	if (resume_part.size() > 0 && !same_body)
+		kept_part = std::move(resume_part);
+	else
+		restarted = resume_from > 0;
 	resume_part.reset();
 	resume_from = 0;
 	// a small body costs less in memory than a file made, written, read and removed
@@ -711,8 +717,15 @@ static std::string request_key(const std::string& server, const std::string& pat
 // next try of the same request, and the failure says how much this try added.
 void http_class::keep_part(slot_record& rec, down_class* d, const std::string& key)
 {
-	// no byte of an answer came: the part waits for the next try as it is
-	if (d->resume_part.size() > 0 && d->wire_bytes == 0) {
+	// another body came than the part's: the part waits for the next try as it is
+	if (d->kept_part.size() > 0) {
+		rec.part = std::move(d->kept_part);
+		return;
+	}
+	// no byte of an answer came, or an error answer (which is never written):
+	// the part waits for the next try as it is
+	const bool error_answer = d->headers_done && (d->status_code < 200 || d->status_code > 299);
+	if (d->resume_part.size() > 0 && (d->wire_bytes == 0 || error_answer)) {
 		rec.part = std::move(d->resume_part);
 		d->resume_part.reset();
 		return;
@@ -867,6 +880,8 @@ int http_class::net_check(int slot, std::string server, std::string path, const 
 		int e = d->finish_file();
 		if (e == 0) {
 			rec.part.reset();	// whatever part was kept, the body it was of is whole now or wanted no more
+			// ... unless this body was another than the part's (a web page in its place)
+			if (d->kept_part.size() > 0) rec.part = std::move(d->kept_part);
 			rec.body_held = d->in_memory;
 			rec.body = std::move(d->memory);
 			delete d;

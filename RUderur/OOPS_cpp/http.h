@@ -126,6 +126,9 @@ public:
 	// writes on into `resume_part`; any other answer starts from byte 0.
 	http_part         resume_part;
 	bool              restarted = false;	// the rest was asked for and the whole body came again
+	// The rest was asked for and another body came (a web page, an error
+	// answer, another length): the part waits, untouched, for a try of its own.
+	http_part         kept_part;
 	int64_t           resume_from = 0;	// body bytes that came before this try; 0 once it starts afresh
 	int64_t           resume_total = -1;	// the whole body's length as the first try announced it
 	// A body sent in chunks (Transfer-Encoding: chunked) is read through its

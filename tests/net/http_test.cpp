@@ -73,6 +73,7 @@ protected:
 		if (!ng1->start("127.0.0.21", TS_port(), www, dir + "/ng1")) start_error += ng1->error;
 		if (!ng2->start("127.0.0.22", TS_port(), www, dir + "/ng2")) start_error += ng2->error;
 		if (!tp->start(proxy, proxy_port, dir + "/tp")) start_error += tp->error;
+		fs->switch_file = dir + "/switch";	// what the network does: "up" but where a test says otherwise
 		if (!fs->start("127.0.0.23", TS_port(), dir + "/fs")) start_error += fs->error;
 	}
 
@@ -318,8 +319,10 @@ TEST_F(HttpServers, FaultsFailAndKeepTheOldFile)
 }
 
 // A body cut short is kept: the next try of the same request asks for the
-// rest, and a 206 that goes on from there completes it; any other answer
-// starts from byte 0. Another request on the slot drops what was kept.
+// rest, and a 206 that goes on from there completes it; the same body again
+// from byte 0 starts it afresh. Another body in its place (a sign-in page, an
+// error answer), or another server's try that brings nothing, leaves the part
+// as it was; another request's whole body drops it.
 TEST_F(HttpServers, CutBodiesGoOnWhereTheyStopped)
 {
 	const struct {
@@ -355,9 +358,22 @@ TEST_F(HttpServers, CutBodiesGoOnWhereTheyStopped)
 		EXPECT_GT(brought, 0) << c.path;
 		unlink(file.c_str());
 	}
-	// what one request left is never the start of another
+	// what one request left waits through what is not its body ...
 	EXPECT_EQ(net_get(2, faulty, "/cut/40000", file), 2);
 	EXPECT_EQ(http.failure(2).brought, 10000);
+	for (const char* in_place : {"portal", "503"}) {
+		TS_write_file(dir + "/switch", in_place);
+		(void)net_get(2, faulty, "/cut/40000", file);	// a page comes whole, the error fails
+		EXPECT_NE(fs->requests().back().find("\r\nRange: bytes=10000-"), std::string::npos) << in_place;
+		EXPECT_EQ(http.held(2), 10000) << in_place;
+	}
+	TS_write_file(dir + "/switch", "up");
+	EXPECT_EQ(net_get(2, refusing, "/cut/40000", file), 2);
+	EXPECT_EQ(net_get(2, faulty, "/cut/40000", file), 2);
+	EXPECT_NE(fs->requests().back().find("\r\nRange: bytes=10000-"), std::string::npos);
+	EXPECT_EQ(http.held(2), 20000);
+	// ... and is never the start of another
+	unlink(file.c_str());
 	const size_t before = fs->requests().size();
 	EXPECT_EQ(net_get(2, faulty, "/ok/5000", file), 1);
 	EXPECT_EQ(fs->requests().back().find("Range:"), std::string::npos);
