@@ -243,7 +243,8 @@ std::string grab_full_disk_text(float more_kb);
 
 // What a web run has left to do, and the pace it measured, for its time left.
 struct grab_work_left {
-	float small_files = 0;	// archives still to receive into memory
+	float small_files = 0;	// archives still to receive into memory, but for those below
+	float small_running_left = 0;	// seconds the small archives under way, their pace known, still need, summed
 	float large_kb = 0;		// kB of the archives still to download to files
 	float largest_kb = 0;	// the rest of the largest of them
 	float streams = 0;		// streams switched on

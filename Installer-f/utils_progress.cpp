@@ -257,7 +257,7 @@ bool grab_unpack_shown(std::string& file, float& share)
 
 float grab_estimate_left(const grab_work_left& w)
 {
-	const bool downloading = w.small_files > 0 || w.large_kb > 0 || w.largest_kb > 0;
+	const bool downloading = w.small_files > 0 || w.small_running_left > 0 || w.large_kb > 0 || w.largest_kb > 0;
 	float dl = 0;
 	if (downloading) {
 		if ((w.small_files > 0 && !(w.latency >= 0)) || ((w.large_kb > 0 || w.largest_kb > 0) && !(w.link_kbps > 0)))
@@ -265,7 +265,8 @@ float grab_estimate_left(const grab_work_left& w)
 		// the streams share the small archives' turns and the link's bytes; the
 		// largest archive comes on one stream, however many there are
 		const float streams = w.streams >= 1 ? w.streams : 1;
-		dl = w.small_files * w.latency / streams + (w.large_kb > 0 ? w.large_kb / w.link_kbps : 0);
+		const float small = (w.small_files > 0 ? w.small_files * w.latency : 0) + w.small_running_left;
+		dl = small / streams + (w.large_kb > 0 ? w.large_kb / w.link_kbps : 0);
 		const float one_stream = w.stream_kbps > 0 ? w.stream_kbps : w.link_kbps;
 		if (w.largest_kb > 0) dl = std::max(dl, w.largest_kb / one_stream);
 		// a transfer that comes slower than the link's share ends when its pace says
@@ -300,7 +301,7 @@ static grab_work_left work_left(bool* grounded)
 	// ... and the longest a small one has held its stream, and the longest one
 	// under way will have, by its own pace
 	float large_running = 0, large_more = 0, small_running = 0, small_projected = 0;
-	int small_more = 0;
+	int small_more = 0, small_paced = 0;
 	w.largest_kb = m.later_kb1.empty() ? 0 : m.later_kb1[cursor];
 	w.tail_kb = m.later_kb2.empty() ? 0 : m.later_kb2[cursor];
 	for (int i = 0; i < http_stream_count; ++i) {
@@ -320,7 +321,11 @@ static grab_work_left work_left(bool* grounded)
 			// what it takes in all, from its first try, once its pace is known
 			const float held_for = xtim.elapsed - st.meter.file_start;
 			if (http.busy(st.slot)) small_running = std::max(small_running, held_for);
-			if (paced) small_projected = std::max(small_projected, held_for + own_left);
+			if (paced) {
+				small_projected = std::max(small_projected, held_for + own_left);
+				w.small_running_left += own_left;	// at its own pace, not a whole archive's time
+				++small_paced;
+			}
 			continue;
 		}
 		if (received(st.file))
@@ -354,7 +359,7 @@ static grab_work_left work_left(bool* grounded)
 		else
 			--small_more;
 	}
-	w.small_files = (float)std::max(0, m.small_total - m.small_done + small_more);
+	w.small_files = (float)std::max(0, m.small_total - m.small_done + small_more - small_paced);
 	w.large_kb = std::max(0.0f, m.large_kb_total - m.large_done_kb - large_running + large_more);
 	if (w.large_kb <= 0) w.largest_kb = 0;
 	const bool link_known = m.large_flow >= measured_after_seconds;

@@ -75,6 +75,15 @@ TEST(StatusTexts, BarAndTimeLeftAgree)
 	// small archives take turns on the four streams
 	EXPECT_NEAR(left(3000, 0, 0, 0.02f, NAN, NAN, 0, 0, 0, 0, 0, 0, 1), 15, 1e-3);
 	EXPECT_FLOAT_EQ(left(0, 0, 0, NAN, NAN, NAN, 0, 0, 0, 0, 0.002f, 1e-5f, 1), 0);	// nothing left
+	// two small archives under way at their own pace, 40 s and 20 s from their
+	// ends, and one more of 60 s to come, on two streams: what is under way
+	// counts by its own pace
+	grab_work_left under_way;
+	under_way.small_files = 1, under_way.small_running_left = 60, under_way.latency = 60, under_way.streams = 2;
+	under_way.slowest_left = 40;
+	EXPECT_NEAR(grab_estimate_left(under_way), 60, 1e-3);
+	under_way.small_files = 0;	// nothing more to come: the slower one's end
+	EXPECT_NEAR(grab_estimate_left(under_way), 40, 1e-3);
 	// a pace not measured yet is not guessed
 	EXPECT_TRUE(std::isnan(left(10, 0, 0, NAN, NAN, NAN, 0, 10, 10, 1, 0.002f, 1e-5f, 1)));
 	EXPECT_TRUE(std::isnan(left(0, 5000, 5000, 0.05f, NAN, NAN, 5000, 1, 5000, 5000, 0.002f, 1e-5f, 1)));
