@@ -381,11 +381,15 @@ TEST_F(WebUpdateLastFile, ItsServersDecideItsFateNotOtherTransfers)
 			EXPECT_NE(told.find("I have finished updating"), std::string::npos) << told;
 		}
 		// what was said while it ran is what happened: no sign-in page came,
-		// and the bar never stood near its end while no file had come
+		// and the bar moved only with a time left told beside it, which its
+		// own pace gave: never ahead of the work on a guess
 		EXPECT_EQ(log.find("sign in"), std::string::npos) << log;
-		const size_t first_file = log.find("EXPANDING file ");
-		for (size_t at = log.find("Install progress "); at < first_file; at = log.find("Install progress ", at + 1))
-			EXPECT_LE(std::stoi(log.substr(at + 17)), 90) << log.substr(at, log.find('\n', at) - at);
+		for (size_t at = log.find("Install progress "); at != std::string::npos; at = log.find("Install progress ", at + 1)) {
+			const std::string line = log.substr(at, log.find('\n', at) - at);
+			if (std::stoi(line.substr(17)) > 0) {
+				EXPECT_NE(line.find(": About "), std::string::npos) << line;
+			}
+		}
 		EXPECT_EQ(wz_count(log, "Giving up on "), (int)lost.size()) << log;
 		for (const auto& [rel, md5] : manifest_of(s.path + "rel/manifest.txt"))
 			if (!lost.count(rel)) {
