@@ -78,13 +78,20 @@ void net_note_failure(int slot)
 		note_failed(slot, a, "");
 }
 
-void net_note_page(int slot, int says)
+// A web page that came whole on `slot` where its file should be.
+static grab_attempt page_attempt(int slot)
 {
 	grab_attempt a;
-	a.fault = says == grab_probe_answers ? grab_fault_server : grab_fault_page;
+	a.fault = grab_fault_page;
 	a.why = failed_transfer;
 	a.page = 1;
 	a.server = server_of(slot);
+	return a;
+}
+
+void net_note_page(int slot, int says)
+{
+	const grab_attempt a = grab_probe_judged(page_attempt(slot), says);
 	const bool list = slot == http_slot_list;
 	const std::string server = list ? std::string(net_site_host) : server_name[a.server];
 	// the server's own page is said as what it is; the network's says what to do
@@ -112,13 +119,7 @@ static void judge(int slot, const grab_attempt& a)
 
 // A web page came whole on `slot` where its file should be: the server is
 // asked whether it answers as it did before the page is counted.
-static void judge_page(int slot)
-{
-	grab_attempt a;
-	a.page = 1;
-	a.server = server_of(slot);
-	judge(slot, a);
-}
+static void judge_page(int slot) { judge(slot, page_attempt(slot)); }
 
 // While a try is judged: true until the probe's word came and was counted.
 static bool judging()
@@ -132,13 +133,10 @@ static bool judging()
 	                            slot == http_slot_list ? http_slot_directory : http_slot_list);
 	if (says == grab_probe_pending) return true;
 	net.judging = -1;
-	if (net.judged.page) {
-		net_note_page(slot, says);
-	} else {
-		grab_attempt a = net.judged;
-		a.witnessed = says == grab_probe_answers;
-		note_failed(slot, a, "");
-	}
+	if (net.judged.page)
+		net_note_page(slot, says);	// said as what it is
+	else
+		note_failed(slot, grab_probe_judged(net.judged, says), "");
 	return true;
 }
 

@@ -467,17 +467,6 @@ static grab_attempt page_attempt(int sel)
 	return a;
 }
 
-// A try as the probe's word `says` judges it: a page the server's own or the
-// network's; a silence the server's while the way to the others works.
-static grab_attempt judged(grab_attempt a, int says)
-{
-	if (a.page)
-		a.fault = says == grab_probe_answers ? grab_fault_server : grab_fault_page;
-	else
-		a.witnessed = says == grab_probe_answers;
-	return a;
-}
-
 // Stream i's attempt `a` at file f from server sel failed: by the one rule,
 // it goes on where it stopped, tries again after a pause (from another
 // server where there is one), or gives the file up. 1 when the stream is done
@@ -815,7 +804,7 @@ static void stream_step(const std::string& folder, int i, int f)
 		if (says == grab_probe_pending) return;
 		g_grab.moved = 1;
 		st.judging = 0;
-		finished = attempt_failed(i, f, sel, remote, destination, judged(st.judged, says));
+		finished = attempt_failed(i, f, sel, remote, destination, grab_probe_judged(st.judged, says));
 	} else if (v.want_download) {
 		st.action = action_download;
 		if (!http.busy(st.slot)) {	// a new transfer

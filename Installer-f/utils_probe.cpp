@@ -43,6 +43,15 @@ bool grab_is_web_page(const std::string* body, const std::string& path)
 	return at < head.size() && head[at] == '<';
 }
 
+grab_attempt grab_probe_judged(grab_attempt a, int says)
+{
+	if (a.page)
+		a.fault = says == grab_probe_answers ? grab_fault_server : grab_fault_page;
+	else
+		a.witnessed = says == grab_probe_answers;
+	return a;
+}
+
 void grab_probe_given(int server)
 {
 	if (server == grab_probe_site)

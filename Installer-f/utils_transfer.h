@@ -114,5 +114,9 @@ void grab_probe_forget();
 // Whether a whole body is a web page rather than the file asked for (it
 // begins with a tag): the body in memory, or the file at `path`.
 bool grab_is_web_page(const std::string* body, const std::string& path);
+// A try that waited for the probe, as its word `says` judges it: a web page
+// is the server's own (charged) or the network's; a silence is the server's
+// (witnessed) when another server answered.
+grab_attempt grab_probe_judged(grab_attempt a, int says);
 
 #endif
