@@ -8,14 +8,26 @@
 #include "core_support.h"
 #include <cstdio>
 
+// The globals as the program starts, read before any test runs: other tests
+// of this program change them, in whatever order they run.
+static struct start_state : ::testing::Environment {
+	bool paths_empty = false, log_closed = false, texts_empty = false;
+	int language = 0;
+	void SetUp() override
+	{
+		paths_empty = dvd_path.empty() && app_path.empty();
+		log_closed = !ouf.is_open();
+		texts_empty = stls.window_title.empty() && stls.mouse_help.empty();
+		language = mnw.language_preset;
+	}
+}* const start = static_cast<start_state*>(::testing::AddGlobalTestEnvironment(new start_state));
+
 TEST(Globals, StartStateAndTheLogBeforeItOpens)
 {
-	EXPECT_TRUE(dvd_path.empty());
-	EXPECT_TRUE(app_path.empty());
-	EXPECT_FALSE(ouf.is_open());
-	EXPECT_TRUE(stls.window_title.empty());
-	EXPECT_TRUE(stls.mouse_help.empty());
-	EXPECT_EQ(mnw.language_preset, 1);
+	EXPECT_TRUE(start->paths_empty);
+	EXPECT_TRUE(start->log_closed);
+	EXPECT_TRUE(start->texts_empty);
+	EXPECT_EQ(start->language, 1);
 	if (xer.is_open()) xer.close();
 	xer << "dropped " << 42 << "\n";	// no file yet: nothing, no harm
 	std::string dir = core_test_dir("globals_log");
