@@ -88,6 +88,9 @@ static int target_of(int server, bool other)
 {
 	if (server == grab_probe_site) return probe.list_given ? target_list : target_absent;
 	if (!other && given(server)) return server;
+	// of a silence every mirror the transfer may ask was asked just now, and
+	// none answered: the site, which stands apart from them, is the witness
+	if (other && probe.list_given) return target_list;
 	for (int k = 0; k < server_slots; ++k)
 		if (k != server && given(k)) return k;
 	if (probe.list_given) return target_list;

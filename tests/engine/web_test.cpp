@@ -5,6 +5,8 @@
 #include "utils.h"
 #include "utils_internal.h"
 #include "utils_records.h"
+#include "utils_site.h"
+#include "utils_transfer.h"
 #include "http.h"
 #include "io_utils.h"
 #include "zip_utils.h"
@@ -431,6 +433,41 @@ TEST_F(WebInstall, AMirrorWhereAFileDoesNotGrowLosesItToAnother)
 			}
 		}
 	}
+}
+
+// Both mirrors fall silent, their directory files too, while the site
+// answers through the proxy: the witness that the way to the servers works is
+// the site, not the other silent mirror. Their silence is charged, and the
+// run ends naming each file; it never waits for a network that works.
+TEST_F(WebInstall, MirrorsThatAllFallSilentWhileTheSiteAnswersAreCharged)
+{
+	make_set("bench", "2 30");
+	fetch_directory();
+	scan_and_choose();
+	mirror.stop();
+	TS_fault_server fs;
+	fs.files = fs.root = out + "/mirror";	// the site's list is not there: a 404, which is an answer
+	ASSERT_TRUE(fs.start(kFaultyAddr, TS_port(), dir + "fault")) << fs.error;
+	struct direct_again {
+		~direct_again() { http.proxy_host.clear(), http.proxy_port = 0; }
+	} direct;
+	http.proxy_host = kFaultyAddr;
+	http.proxy_port = fs.port;
+	for (int k : {0, 1}) {
+		g_engine.server_name[k] = kFaulty;
+		g_engine.server_path[k] = "/stallhead/" + std::to_string(k) + "/vantor_92102/";
+		grab_probe_given(k);	// as a check of the servers leaves it: each gave its directory file
+	}
+	grab_probe_given(grab_probe_site);	// ... and the site its list
+	g_engine.stg.num_servers = 2;
+	ASSERT_EQ(1, web_pump_clocked(120, nullptr, 8)) << "the run never ended\n" << log_text();
+	EXPECT_NE(0, stg.extract_error);
+	const grab_outcome o = grab_run_outcome();
+	EXPECT_EQ(2u, o.files.size());
+	for (const grab_not_installed& n : o.files) EXPECT_EQ(http_failed_silent, n.attempt.transfer.kind) << n.local;
+	int site = 0;
+	for (const std::string& head : fs.requests()) site += head.find(std::string(net_site_host) + "/serverlist9.txt") != std::string::npos;
+	EXPECT_GE(site, 1);
 }
 
 // A mirror that goes silent after each 150 kB of a connection, each silence
