@@ -151,14 +151,20 @@ long long PLAT_video_memory()
 	return (long long)mb * 1024 * 1024;
 }
 
+// The cursor calls touch nothing without video: after SDL_Quit the mouse's
+// cursors are freed, and a frame drawn then (a test's) must not reach them.
 void PLAT_cursor_show(int show)
 {
-	SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+	if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void PLAT_cursor_arrow()
 {
 	static SDL_Cursor* arrow = nullptr;
+	if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+		arrow = nullptr;	// freed with the video, if it was made
+		return;
+	}
 	if (!arrow) arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
 	if (arrow) SDL_SetCursor(arrow);
 }

@@ -46,6 +46,7 @@ protected:
 		glDisable(GL_BLEND);
 		glClearColor(0, 0, 0, 1);
 		glClear(GL_COLOR_BUFFER_BIT);
+		while (glGetError() != GL_NO_ERROR) {}	// a test checks the errors of its own calls
 	}
 	void TearDown() override
 	{

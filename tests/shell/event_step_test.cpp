@@ -4,6 +4,7 @@
 #include "MACIBM_mnw.h"
 #include "MACIBM_shell.h"
 #include "butn.h"
+#include "menu.h"
 #include "PLAT_gl.h"
 #include "UTL_alert.h"
 #include "../support/x_window.h"
@@ -25,7 +26,11 @@ struct EventStep : ::testing::Test {
 		mnw.screen_w = 800;
 		mnw.screen_h = 600;
 		mnw.pix_scale = 1;
-		mnw.current_window = 0;
+		// the main window alone, as the program starts: other tests open dialogs
+		mnw.current_window = mnw.start_window = 0;
+		mnw.dialog = mnw.second_window = 0;
+		mnw.origin_x = mnw.origin_y = 0;
+		MACIBM_clear_menus(1);	// ... and menus, one of which may be open
 		app_done = 0;
 	}
 	void TearDown() override

@@ -70,6 +70,7 @@ protected:
 		mnw.origin_x = mnw.origin_y = 0;
 		mnw.content_x = 0;
 		mnw.cursor_kind = 0;
+		focus_id = 0;	// no field of an earlier test's holds the focus
 		TG_context::pixel_ortho(W, H);
 		clear();
 	}

@@ -9,6 +9,7 @@ static void screen(int w, int h)
 	mnw.screen_w = w;
 	mnw.screen_h = h;
 	mnw.pix_scale = 1;
+	mnw.cursor_kind = 0;	// an earlier test's drawn cursor needs a GL context
 }
 
 TEST(Windows, DialogsHaveFixedSizesAndTitles)

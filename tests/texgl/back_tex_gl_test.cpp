@@ -28,6 +28,7 @@ protected:
 	}
 	static void TearDownTestSuite()
 	{
+		tman.unload_all();	// the textures go with their context: the next suite's loads its own
 		gl.close();
 	}
 	void SetUp() override

@@ -23,7 +23,14 @@ protected:
 	}
 	static void TearDownTestSuite()
 	{
+		tman.unload_all();	// the textures go with their context: the next suite's loads its own
 		gl.close();
+	}
+	// a test that muted the failures it caused leaves them told for the next
+	void SetUp() override
+	{
+		tman.instl_muted = 0;
+		tman.reset_instl_load_fail();
 	}
 };
 TG_context TexGL::gl;
