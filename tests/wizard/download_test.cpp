@@ -8,6 +8,7 @@
 #include "main_status.h"
 #include "main_wizard.h"
 #include "utils_site.h"
+#include "utils_transfer.h"
 #include "http.h"
 #include "io_utils.h"
 #include "utils.h"
@@ -47,6 +48,9 @@ struct DirectoryDownload : ::testing::Test {
 		g_engine.stg.get_beta = 0;
 		app_done = 0;
 		g_engine.install_name = "Not Yet Scanned";
+		// a check of the servers as a flow starts it: nothing of an earlier test's tries
+		g_flow = wizard_flow_record();
+		grab_probe_forget();
 	}
 	void TearDown() override
 	{
