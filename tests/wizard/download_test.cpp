@@ -51,6 +51,7 @@ struct DirectoryDownload : ::testing::Test {
 		// a check of the servers as a flow starts it: nothing of an earlier test's tries
 		g_flow = wizard_flow_record();
 		grab_probe_forget();
+		fake_us = 0;	// the moved clock starts where it starts for a test alone
 	}
 	void TearDown() override
 	{
